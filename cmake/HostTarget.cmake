@@ -1,0 +1,8 @@
+# The native Linux build of the portable code, for its tests, sanitizers and fuzzers.
+set(COMPANIONS_ARCH host)
+option(COMPANIONS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(COMPANIONS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_options(-Wall -Wextra)

@@ -1,0 +1,21 @@
+# Tests. Windows test programs run under Wine through testing/wine/wine-run,
+# which the harness (scripts/test-all.sh) prepares; ctest calls it as the
+# emulator of every Windows test executable.
+find_package(GTest CONFIG REQUIRED)
+
+if(WIN32)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/wine/wine-run;${COMPANIONS_ARCH})
+endif()
+
+# add_gtest(<name> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>] [OWN_MAIN])
+function(add_gtest name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBRARIES})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${COMPANIONS_ARCH};${ARG_LABELS}")
+endfunction()

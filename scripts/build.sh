@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the three configurations: the x86 and x64 Windows binaries (into
+# dist/<arch>/) and the native host build of the portable code.
+# Usage: build.sh [i686|x86_64|host ...]   (default: all three)
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+configs=("$@")
+[ ${#configs[@]} -gt 0 ] || configs=(i686 x86_64 host)
+
+for config in "${configs[@]}"; do
+  dir=$PROJECT_ROOT/build/$config
+  args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja)
+  [ "$config" = host ] || args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake")
+  [ "$config" = host ] && [ -n "${COMPANIONS_SANITIZE:-}" ] && args+=(-DCOMPANIONS_SANITIZE=ON)
+  start=$(now)
+  [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
+  if ! cmake --build "$dir" -- -j"$(nproc)" >"$dir.log" 2>&1; then
+    grep -vE '^\[[0-9]+/[0-9]+\]' "$dir.log" | tail -n 60 >&2
+    die "build of $config failed (full log: $dir.log)"
+  fi
+  say "built $config in $(( $(now) - start )) s"
+done
