@@ -1,7 +1,8 @@
 # The native Linux build of the portable code, for its tests, sanitizers and fuzzers.
 set(COMPANIONS_ARCH host)
+option(COMPANIONS_FUZZ "Build only the fuzz targets (clang with libFuzzer, ASan and UBSan)" OFF)
 option(COMPANIONS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-if(COMPANIONS_SANITIZE)
+if(COMPANIONS_SANITIZE OR COMPANIONS_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -9,7 +9,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 mingw-w64-tools
   libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config g++ python3
   # host builds of the portable code and its tests
-  googletest libgtest-dev libgmock-dev zlib1g-dev libminizip-dev
+  googletest libgtest-dev libgmock-dev zlib1g-dev libminizip-dev clang libclang-rt-14-dev
   libogg-dev libtheora-dev libvpx-dev libwebp-dev libyuv-dev liblog4cplus-dev
   # the Windows platform: Wine with its 32-bit side run through qemu
   wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Builds the three configurations: the x86 and x64 Windows binaries (into
 # dist/<arch>/) and the native host build of the portable code.
-# Usage: build.sh [i686|x86_64|host ...]   (default: all three)
+# Usage: build.sh [i686|x86_64|host|fuzz ...]   (default: all four)
+# "fuzz" is a host build with clang that builds only the fuzz targets.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 configs=("$@")
-[ ${#configs[@]} -gt 0 ] || configs=(i686 x86_64 host)
+[ ${#configs[@]} -gt 0 ] || configs=(i686 x86_64 host fuzz)
 
 for config in "${configs[@]}"; do
   dir=$PROJECT_ROOT/build/$config
   args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja)
-  [ "$config" = host ] || args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake")
-  [ "$config" = host ] && [ -n "${COMPANIONS_SANITIZE:-}" ] && args+=(-DCOMPANIONS_SANITIZE=ON)
+  case $config in
+    i686|x86_64) args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake") ;;
+    host) [ -n "${COMPANIONS_SANITIZE:-}" ] && args+=(-DCOMPANIONS_SANITIZE=ON) ;;
+    fuzz) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCOMPANIONS_FUZZ=ON) ;;
+    *) die "unknown configuration '$config'" ;;
+  esac
   start=$(now)
   [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
   if ! cmake --build "$dir" -- -j"$(nproc)" >"$dir.log" 2>&1; then

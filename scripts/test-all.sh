@@ -25,8 +25,30 @@ run_ctest() {
   fi
 }
 
+# Each fuzz target runs for FUZZ_SECONDS from a copy of its seed corpus.
+run_fuzzers() {
+  local f name corpus seeds
+  for f in "$PROJECT_ROOT"/build/fuzz/fuzzers/*; do
+    [ -x "$f" ] && [ -f "$f" ] || continue
+    name=$(basename "$f")
+    corpus=$run_dir/corpus/$name
+    mkdir -p "$corpus"
+    if [ -f "$f.corpus" ]; then
+      seeds=$(cat "$f.corpus")
+      [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+    fi
+    say "fuzz: $name for ${FUZZ_SECONDS:-30} s"
+    if ! timeout -k 10 $(( ${FUZZ_SECONDS:-30} + 120 )) "$f" -max_total_time="${FUZZ_SECONDS:-30}" \
+         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" >"$run_dir/$name.log" 2>&1; then
+      tail -n 60 "$run_dir/$name.log"
+      failed+=("fuzz $name")
+    fi
+  done
+}
+
 set +e
 run_ctest host "$PROJECT_ROOT/build/host" -j"$(nproc)"
+run_fuzzers
 
 start_xvfb
 use_prefix win64 "$run_dir" && use_prefix win32 "$run_dir" || { echo "error: Wine prefixes"; exit 1; }
