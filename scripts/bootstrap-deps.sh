@@ -34,8 +34,12 @@ fetch_source() {
   if [ ! -f "$dir/.unpacked" ]; then
     local dl=$SRC_ROOT/download/$name-${version#*:}
     rm -rf "$dir" "$dl" && mkdir -p "$dl"
-    (cd "$dl" && apt-get source -qq --download-only "$name=$version" >/dev/null)
-    dpkg-source -x "$dl"/*.dsc "$dir" >/dev/null
+    # apt checks the files against the signed Sources list; its notes and
+    # dpkg-source's signature warnings are noise here.
+    (cd "$dl" && apt-get source -qq --download-only "$name=$version" >"$dl.log" 2>&1) \
+      || { cat "$dl.log" >&2; die "could not download the source of $name $version"; }
+    dpkg-source -x "$dl"/*.dsc "$dir" >>"$dl.log" 2>&1 \
+      || { cat "$dl.log" >&2; die "could not unpack the source of $name $version"; }
     touch "$dir/.unpacked"
   fi
   echo "$dir"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib/common.sh"
 PACKAGES=(
   # toolchains and build tools
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 mingw-w64-tools
-  libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config g++ python3
+  libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config g++ python3 file
   # host builds of the portable code and its tests
   googletest libgtest-dev libgmock-dev zlib1g-dev libminizip-dev clang libclang-rt-14-dev
   libogg-dev libtheora-dev libvpx-dev libwebp-dev libyuv-dev liblog4cplus-dev
