@@ -6,7 +6,7 @@
 # built from Debian's sources into DEPS_PREFIX; the host build links Debian's
 # own packages.
 function(_dependency name library)
-  cmake_parse_arguments(ARG "" "PREFIX" "LINK;DEFINES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;HOST_LIBRARY" "LINK;DEFINES" ${ARGN})
   if(WIN32)
     if(NOT ARG_PREFIX)
       set(ARG_PREFIX ${DEPS_PREFIX})
@@ -17,6 +17,9 @@ function(_dependency name library)
       message(FATAL_ERROR "${_lib} is missing: run scripts/bootstrap.sh")
     endif()
   else()
+    if(ARG_HOST_LIBRARY)
+      set(library ${ARG_HOST_LIBRARY})
+    endif()
     find_library(_lib_${name} NAMES ${library} REQUIRED)
     set(_lib ${_lib_${name}})
     set(_inc /usr/include)
@@ -34,7 +37,8 @@ find_package(Threads REQUIRED)
 _dependency(ogg ogg)
 _dependency(theoradec theoradec LINK deps::ogg)
 _dependency(vpx vpx LINK Threads::Threads)
-_dependency(webpdecoder webpdecoder)
+# Debian ships the decoder only inside the full library.
+_dependency(webpdecoder webpdecoder HOST_LIBRARY webp)
 _dependency(yuv yuv)
 if(WIN32)
   # zlib itself comes from Debian's mingw-w64 package.

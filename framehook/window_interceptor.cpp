@@ -55,15 +55,12 @@ extern "C" {
 bool FRAMEHOOK_API win32_proc_intercept_init()
 {
     g_defaultCursor = LoadCursorA(nullptr, IDC_ARROW);
-    HWND window = GetActiveWindow();
-    if (g_previousProcedure && window == g_window) {
-        // Already installed here: the window's procedure is the interceptor
-        // itself, and storing it as the previous one would make every message
-        // call itself forever. Keep the first previous procedure.
-        return true;
-    }
+    // Installed already: the window's procedure would now be the interceptor
+    // itself, and storing that as the previous one makes every message call
+    // itself forever. Put the first previous procedure back before installing.
     if (g_previousProcedure)
         win32_proc_intercept_release();
+    HWND window = GetActiveWindow();
     WNDPROC previous = setWindowProcedure(window, interceptorProcedure);
     if (!previous)
         return false;

@@ -45,7 +45,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386; need_update=1
 fi
 # deb-src lists are needed for `apt-get source`; a machine that never fetched them has none.
-ls /var/lib/apt/lists/*_Sources >/dev/null 2>&1 || need_update=1
+compgen -G "/var/lib/apt/lists/*_Sources*" >/dev/null || need_update=1
 
 todo=$(missing)
 if [ -n "$todo" ] || [ $need_update = 1 ]; then
