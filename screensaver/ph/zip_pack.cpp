@@ -1,0 +1,139 @@
+#include "screensaver/ph/zip_pack.h"
+
+#include "screensaver/ph/memory_reader.h"
+#include "screensaver/ph/pointer.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+
+namespace ph {
+namespace {
+
+// I/O callbacks that let unzip read an archive held in a MemoryReader.
+voidpf memoryOpen(voidpf opaque, const char*, int)
+{
+    return new MemoryReader(static_cast<Data<char>*>(opaque));
+}
+
+uLong memoryRead(voidpf, voidpf stream, void* buffer, uLong count)
+{
+    if (count > 0xFFFFFFFFul)
+        return 0;
+    return static_cast<MemoryReader*>(stream)->read(buffer, static_cast<uint32_t>(count));
+}
+
+uLong memoryWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+long memoryTell(voidpf, voidpf stream)
+{
+    return static_cast<long>(static_cast<MemoryReader*>(stream)->tell());
+}
+
+// Reports a failed seek, so unzip never reads from a position it did not ask for.
+long memorySeek(voidpf, voidpf stream, uLong offset, int origin)
+{
+    auto* reader = static_cast<MemoryReader*>(stream);
+    int64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = reader->tell();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = reader->size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    // unzip passes backward offsets from the end as wrapped unsigned values.
+    const int64_t delta = origin == ZLIB_FILEFUNC_SEEK_SET ? static_cast<int64_t>(offset)
+                                                           : static_cast<int64_t>(static_cast<long>(offset));
+    const int64_t target = base + delta;
+    if (target < 0 || target > 0xFFFFFFFFll)
+        return -1;
+    return reader->seek(static_cast<uint32_t>(target)) ? 0 : -1;
+}
+
+int memoryClose(voidpf, voidpf stream)
+{
+    static_cast<MemoryReader*>(stream)->release();
+    return 0;
+}
+
+int memoryError(voidpf, voidpf)
+{
+    return 0;
+}
+
+constexpr size_t MaxEntryName = 256;
+constexpr int IgnoreCase = 2;
+
+} // namespace
+
+ZipPack* ZipPack::openFile(const std::string& path)
+{
+    unzFile handle = unzOpen(path.c_str());
+    return handle ? new ZipPack(handle) : nullptr;
+}
+
+ZipPack* ZipPack::openMemory(Data<char>* bytes)
+{
+    if (!bytes)
+        return nullptr;
+    zlib_filefunc_def io{};
+    io.zopen_file = memoryOpen;
+    io.zread_file = memoryRead;
+    io.zwrite_file = memoryWrite;
+    io.ztell_file = memoryTell;
+    io.zseek_file = memorySeek;
+    io.zclose_file = memoryClose;
+    io.zerror_file = memoryError;
+    io.opaque = bytes;
+    // The name is not used: the bytes travel in opaque.
+    unzFile handle = unzOpen2("memory", &io);
+    return handle ? new ZipPack(handle) : nullptr;
+}
+
+ZipPack::~ZipPack()
+{
+    unzClose(handle_);
+}
+
+Data<char>* ZipPack::readEntry(const std::string& name, const std::string& password)
+{
+    std::string entryName = name;
+    std::replace(entryName.begin(), entryName.end(), '\\', '/');
+    if (entryName.size() >= MaxEntryName || entryName.find('\0') != std::string::npos)
+        return nullptr;
+    if (unzLocateFile(handle_, entryName.c_str(), IgnoreCase) != UNZ_OK)
+        return nullptr;
+
+    unz_file_info info{};
+    if (unzGetCurrentFileInfo(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return nullptr;
+    const bool encrypted = (info.flag & 1) != 0;
+    if (!password.empty() || encrypted || info.uncompressed_size == 0 || info.uncompressed_size > 0xFFFFFFFFul)
+        return nullptr;
+    if (unzOpenCurrentFile(handle_) != UNZ_OK)
+        return nullptr;
+
+    Pointer<Data<char>> bytes(new Data<char>(static_cast<uint32_t>(info.uncompressed_size)), adopt);
+    bool complete = bytes->elements != nullptr;
+    uint32_t total = 0;
+    while (complete && total < bytes->count) {
+        const unsigned chunk = std::min<uint32_t>(bytes->count - total, 1u << 30);
+        const int got = unzReadCurrentFile(handle_, bytes->elements + total, chunk);
+        if (got <= 0)
+            complete = false;
+        else
+            total += static_cast<uint32_t>(got);
+    }
+    // Closing after a full read checks the CRC of the entry.
+    const int closed = unzCloseCurrentFile(handle_);
+    if (!complete || closed != UNZ_OK)
+        return nullptr;
+    Data<char>* result = bytes.get();
+    result->retain();
+    return result;
+}
+
+} // namespace ph
