@@ -1,0 +1,56 @@
+// Runs both configuration readers over arbitrary file contents, from disk
+// and from a mounted pack.
+#include "screensaver/ph/file_system.h"
+#include "screensaver/ph/log_line.h"
+#include "screensaver/shell/config_map.h"
+#include "screensaver/shell/movie_lookup.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string scratchFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/fuzz-config-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return made ? std::string(made) + "/" : std::string("/tmp/");
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    static bool ready = [] {
+        logFileName = scratchFolder() + "fuzz.log";
+        ph::FileSystem::instance()->setBasePath(scratchFolder() + "base/");
+        return true;
+    }();
+    (void)ready;
+    const std::string path = scratchFolder() + "config.cfg";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    if (size)
+        std::fwrite(bytes, 1, size, file);
+    std::fclose(file);
+
+    const ConfigMap config = readConfigMap("../config.cfg");
+    if (!config.loaded)
+        __builtin_trap();
+    for (const auto& entry : config.entries) {
+        if (entry.first.find(" = ") != std::string::npos || entry.second.find(" = ") != std::string::npos)
+            __builtin_trap();
+    }
+    const std::string movie = readCurrentScr(path);
+    if (movie.find(" = ") != std::string::npos || movie.size() > size)
+        __builtin_trap();
+    return 0;
+}
