@@ -23,10 +23,12 @@ void check(bool ok, const char* what)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const char* path = argc > 1 ? argv[1] : "framehook.dll";
+    std::printf("loading %s\n", path);
     FramehookApi api;
-    check(api.load(), "framehook.dll loads and every decorated export binds");
+    check(api.load(path), "framehook.dll loads and every decorated export binds");
     if (!api.module)
         return 1;
     check(moduleExportNames(api.module) == FramehookApi::expectedExportNames(),
