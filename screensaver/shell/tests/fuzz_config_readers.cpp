@@ -5,21 +5,40 @@
 #include "screensaver/shell/config_map.h"
 #include "screensaver/shell/movie_lookup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+// Removes the scratch folder when the fuzzer exits.
+struct ScratchCleanup {
+    std::string folder;
+    ~ScratchCleanup()
+    {
+        std::error_code ignored;
+        if (folder.size() > 5)
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
 std::string scratchFolder()
 {
+    static ScratchCleanup cleanup;
     static const std::string folder = [] {
         char pattern[] = "/tmp/fuzz-config-XXXXXX";
         const char* made = mkdtemp(pattern);
-        return made ? std::string(made) + "/" : std::string("/tmp/");
+        const std::string folder = made ? std::string(made) + "/" : std::string("/tmp/");
+        // "base/../config.cfg" resolves only when base exists.
+        mkdir((folder + "base").c_str(), 0700);
+        if (made)
+            cleanup.folder = folder;
+        return folder;
     }();
     return folder;
 }
