@@ -4,6 +4,7 @@
 #include "screensaver/ph/tests/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <log4cplus/logger.h>
 
 #include <regex>
 
@@ -53,6 +54,13 @@ TEST(LogFileTest, StartsFreshWithTheStartLineThenErrorsOnly)
     EXPECT_EQ(lines[0].substr(13), "INFO : [Log started]");
     EXPECT_EQ(lines[1].substr(13), "ERROR: file not found movie/absent.ogv");
     EXPECT_EQ(lines[2].substr(13), "ERROR: second 42");
+
+    // Other parts find the appenders on the root logger by these names.
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    EXPECT_TRUE(root.getAppender("FileLogger"));
+#if defined(_WIN32)
+    EXPECT_TRUE(root.getAppender("Win32DebugLogger"));
+#endif
 }
 
 } // namespace

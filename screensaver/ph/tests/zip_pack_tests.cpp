@@ -70,6 +70,8 @@ TEST_F(PackTest, MountedPackAloneAnswersReads)
     };
     for (const Case& c : cases)
         EXPECT_EQ(read(fs, c.name), c.expected) << c.name;
+    // Reading an entry named outside the pack never touches that place.
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "../outside.txt"));
     // Writes and existence checks stay on the disk.
     EXPECT_TRUE(fs->exists("only-on-disk.txt", false));
     EXPECT_FALSE(fs->exists("textures/sky.png", false));
