@@ -1,0 +1,309 @@
+#include "screensaver/video/theora_video_clip.h"
+
+#include "screensaver/video/ycbcr_packing.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace wf {
+namespace {
+
+bool isPlayable(const th_info& info)
+{
+    return info.pic_width > 0 && info.pic_height > 0
+        && uint64_t(info.pic_width) * info.pic_height <= TheoraVideoClip::MaxPicturePixels
+        && info.fps_numerator > 0 && info.fps_denominator > 0
+        && info.pixel_fmt != TH_PF_RSVD;
+}
+
+} // namespace
+
+TheoraVideoClip::TheoraVideoClip(ph::IInputStream* input, size_t windowPictures)
+    : input_(input), window_(windowPictures)
+{
+    std::memset(planes_, 0, sizeof(planes_));
+    ogg_sync_init(&sync_);
+    th_info_init(&info_);
+    th_comment_init(&comment_);
+    if (!input_)
+        return;
+    scanHeaders();
+    if (videoStream_)
+        completeHeaders();
+}
+
+TheoraVideoClip::~TheoraVideoClip()
+{
+    if (decoder_)
+        th_decode_free(decoder_);
+    if (setup_)
+        th_setup_free(setup_);
+    th_comment_clear(&comment_);
+    th_info_clear(&info_);
+    videoStream_ = nullptr;
+    streams_.clear();
+    ogg_sync_clear(&sync_);
+    window_.clear();
+    input_.reset();
+}
+
+bool TheoraVideoClip::isOpen()
+{
+    return videoStream_ != nullptr;
+}
+
+FrameSize TheoraVideoClip::frameSize()
+{
+    return {static_cast<int32_t>(width_), static_cast<int32_t>(height_)};
+}
+
+bool TheoraVideoClip::isFinished()
+{
+    return finished_;
+}
+
+float TheoraVideoClip::duration()
+{
+    return duration_;
+}
+
+bool TheoraVideoClip::readPage(ogg_page& page)
+{
+    for (;;) {
+        int result;
+        // A negative result means libogg skipped bytes to resynchronise; the
+        // data after them may already hold a page.
+        while ((result = ogg_sync_pageout(&sync_, &page)) < 0) {
+        }
+        if (result > 0)
+            return true;
+        if (inputEnded_ || input_->eof()) {
+            if (tailPadded_)
+                return false;
+            // A damaged page header near the end can claim more body than is
+            // left, and libogg would wait for it for ever, holding the good
+            // pages behind it. Zeros (never a page) complete it so that it
+            // fails its checksum and libogg resynchronises on what follows.
+            tailPadded_ = true;
+            char* padding = ogg_sync_buffer(&sync_, MaxPageBytes);
+            if (!padding)
+                return false;
+            std::memset(padding, 0, MaxPageBytes);
+            ogg_sync_wrote(&sync_, MaxPageBytes);
+            continue;
+        }
+        // Ask only for what is left: a stream may refuse a read past its end
+        // instead of delivering the tail.
+        uint32_t wanted = ReadBlockBytes;
+        const uint32_t size = input_->size();
+        const uint32_t position = input_->tell();
+        if (size > position && size - position < wanted)
+            wanted = size - position;
+        char* buffer = ogg_sync_buffer(&sync_, wanted);
+        if (!buffer)
+            return false;
+        uint32_t delivered = input_->read(buffer, wanted);
+        if (delivered > wanted)
+            delivered = 0;
+        ogg_sync_wrote(&sync_, static_cast<long>(delivered));
+        // A stream that delivers nothing has ended, whatever its eof() says.
+        if (delivered == 0)
+            inputEnded_ = true;
+    }
+}
+
+bool TheoraVideoClip::readPacket(OggStream& stream, ogg_packet& packet)
+{
+    for (;;) {
+        if (stream.packetOut(packet) == 1)
+            return true;
+        ogg_page page;
+        if (!readPage(page))
+            return false;
+        auto found = streams_.find(ogg_page_serialno(&page));
+        if (found != streams_.end())
+            found->second->pageIn(page);
+    }
+}
+
+void TheoraVideoClip::scanHeaders()
+{
+    ogg_page page;
+    while (readPage(page)) {
+        const int32_t serial = ogg_page_serialno(&page);
+        if (!ogg_page_bos(&page)) {
+            auto found = streams_.find(serial);
+            if (found != streams_.end())
+                found->second->pageIn(page);
+            break;
+        }
+        ph::Pointer<OggStream> stream(new OggStream(serial), ph::adopt);
+        if (videoStream_)
+            continue; // only one video stream is played; the others' pages are dropped
+        stream->pageIn(page);
+        ogg_packet packet;
+        if (stream->packetOut(packet) != 1)
+            continue;
+        th_comment_clear(&comment_);
+        th_info_clear(&info_);
+        th_info_init(&info_);
+        th_comment_init(&comment_);
+        if (setup_)
+            th_setup_free(setup_);
+        setup_ = nullptr;
+        if (th_decode_headerin(&info_, &comment_, &setup_, &packet) > 0 && isPlayable(info_)) {
+            stream->isVideo = true;
+            streams_[serial] = stream;
+            videoStream_ = stream.get();
+            headerPackets_ = 1;
+        }
+    }
+    if (videoStream_) {
+        width_ = info_.pic_width;
+        height_ = info_.pic_height;
+    }
+}
+
+void TheoraVideoClip::completeHeaders()
+{
+    ogg_packet packet;
+    bool havePacket = false;
+    while ((havePacket = readPacket(*videoStream_, packet))) {
+        if (th_decode_headerin(&info_, &comment_, &setup_, &packet) <= 0)
+            break;
+        ++headerPackets_;
+    }
+    // Without the setup header (input cut inside the headers) no decoder is
+    // made and no picture is ever produced.
+    if (!setup_)
+        return;
+    decoder_ = th_decode_alloc(&info_, setup_);
+    if (havePacket) {
+        ++cursorPackets_;
+        ++firstPassPackets_;
+        if (decodePacket(packet, true))
+            ++firstPassPictures_;
+    }
+    fillQueue();
+}
+
+bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
+{
+    // Non-zero also for the empty packet of a repeated picture: no new picture.
+    if (!decoder_ || th_decode_packetin(decoder_, &packet, nullptr) != 0)
+        return false;
+    const int32_t frameNumber = static_cast<int32_t>(cursorPictures_++);
+    if (!keep)
+        return true;
+    if (th_decode_ycbcr_out(decoder_, planes_) != 0)
+        return true;
+    const PictureRegion region{info_.pic_x, info_.pic_y, width_, height_};
+    ph::Pointer<VideoFrame> frame = window_.makeFrame(width_ * height_, frameNumber);
+    if (frame && packYCbCr(planes_, region, frame->elements))
+        window_.add(frame);
+    return true;
+}
+
+TheoraVideoClip::Step TheoraVideoClip::decodeNextPacket(bool keep)
+{
+    ogg_packet packet;
+    if (!readPacket(*videoStream_, packet))
+        return Step::End;
+    ++cursorPackets_;
+    return decodePacket(packet, keep) ? Step::Picture : Step::NoPicture;
+}
+
+void TheoraVideoClip::fillQueue()
+{
+    if (finished_ || !videoStream_)
+        return;
+    if (lastIndex_ != -1 && int64_t(firstPassPictures_) >= int64_t(lastIndex_) + 10)
+        return;
+    // After a rewind the decoder first returns to where the first pass stopped.
+    while (cursorPackets_ < firstPassPackets_) {
+        const bool keep = firstPassPictures_ - cursorPictures_ <= window_.capacity();
+        if (decodeNextPacket(keep) == Step::End)
+            return;
+    }
+    for (int packets = 0; packets < 10; ++packets) {
+        const Step step = decodeNextPacket(true);
+        if (step == Step::End) {
+            if (firstPassPictures_ > 0) {
+                const uint32_t ticks = firstPassPictures_ * info_.fps_denominator;
+                duration_ = static_cast<float>(double(ticks) / double(info_.fps_numerator));
+            }
+            finished_ = true;
+            return;
+        }
+        ++firstPassPackets_;
+        if (step == Step::Picture)
+            ++firstPassPictures_;
+    }
+}
+
+bool TheoraVideoClip::rewind()
+{
+    if (!setup_ || !input_->seek(0))
+        return false;
+    ogg_sync_reset(&sync_);
+    inputEnded_ = false;
+    tailPadded_ = false;
+    videoStream_->reset();
+    if (decoder_)
+        th_decode_free(decoder_);
+    decoder_ = th_decode_alloc(&info_, setup_);
+    cursorPackets_ = 0;
+    cursorPictures_ = 0;
+    ogg_packet packet;
+    for (uint32_t skipped = 0; skipped < headerPackets_; ++skipped) {
+        if (!readPacket(*videoStream_, packet))
+            return false;
+    }
+    return decoder_ != nullptr;
+}
+
+ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
+{
+    if (VideoFrame* kept = window_.find(static_cast<int32_t>(index)))
+        return kept;
+    if (cursorPictures_ > index && !rewind())
+        return {};
+    while (cursorPictures_ <= index) {
+        // Pictures that would leave the window before `index` is reached are
+        // decoded but not unpacked.
+        const bool keep = index - cursorPictures_ < window_.capacity();
+        if (decodeNextPacket(keep) == Step::End)
+            break;
+    }
+    return window_.find(static_cast<int32_t>(index));
+}
+
+uint32_t TheoraVideoClip::indexAt(float time) const
+{
+    const float ticks = std::trunc(time * static_cast<float>(info_.fps_numerator));
+    // Out of the 64-bit range (or NaN) the hardware conversion gives
+    // 0x8000000000000000, whose low 32 bits are 0.
+    if (!(ticks > -9.2e18f && ticks < 9.2e18f))
+        return 0;
+    const uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ticks)));
+    return low / info_.fps_denominator;
+}
+
+ph::Pointer<ph::Data<unsigned int>> TheoraVideoClip::frameAt(float time)
+{
+    if (!videoStream_)
+        return {};
+    if (duration_ > 0 && time > duration_)
+        time -= duration_;
+    const uint32_t index = indexAt(time);
+    if (index == 0 || index == static_cast<uint32_t>(lastIndex_))
+        return {};
+    lastIndex_ = static_cast<int32_t>(index);
+    ph::Pointer<VideoFrame> result;
+    if (firstPassPictures_ > index)
+        result = pictureAt(index);
+    fillQueue();
+    return result;
+}
+
+} // namespace wf

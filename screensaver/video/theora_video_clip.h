@@ -1,0 +1,92 @@
+#pragma once
+
+#include "screensaver/ph/input_stream.h"
+#include "screensaver/ph/pointer.h"
+#include "screensaver/video/ogg_stream.h"
+#include "screensaver/video/picture_window.h"
+#include "screensaver/video/video_clip.h"
+#include "screensaver/video/video_frame.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+namespace wf {
+
+// An Ogg file's Theora stream as pictures by playback time.
+//
+// Only a window of the most recently decoded pictures is kept. The clip
+// still answers every frameAt call exactly as if it kept every picture of the
+// movie: it counts the pictures of the first pass, and when a picture that
+// has left the window is asked for again (the clock wrapped, or went back),
+// it rewinds the input and decodes from the start up to that picture.
+class TheoraVideoClip : public VideoClip {
+public:
+    // Enough for the pictures decoded ahead of the clock (at most 19) plus the
+    // one on screen, so forward playback never decodes a picture twice.
+    static constexpr size_t DefaultWindowPictures = 24;
+    // Larger pictures are refused: one packed picture of this size is 64 MB.
+    static constexpr uint64_t MaxPicturePixels = 4096u * 4096u;
+    static constexpr uint32_t ReadBlockBytes = 8192;
+    // Header, full segment table and the largest body an Ogg page can have.
+    static constexpr long MaxPageBytes = 27 + 255 + 255 * 255;
+
+    explicit TheoraVideoClip(ph::IInputStream* input, size_t windowPictures = DefaultWindowPictures);
+    ~TheoraVideoClip() override;
+
+    bool isOpen() override;
+    FrameSize frameSize() override;
+    bool isFinished() override;
+    float duration() override;
+    ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override;
+
+    size_t keptPictureCount() const { return window_.size(); }
+
+private:
+    enum class Step { Picture, NoPicture, End };
+
+    bool readPage(ogg_page& page);
+    bool readPacket(OggStream& stream, ogg_packet& packet);
+    void scanHeaders();
+    void completeHeaders();
+    bool decodePacket(ogg_packet& packet, bool keep);
+    Step decodeNextPacket(bool keep);
+    void fillQueue();
+    ph::Pointer<VideoFrame> pictureAt(uint32_t index);
+    bool rewind();
+    uint32_t indexAt(float time) const;
+
+    ph::Pointer<ph::IInputStream> input_;
+    ogg_sync_state sync_;
+    OggStream* videoStream_ = nullptr;
+    std::map<int32_t, ph::Pointer<OggStream>> streams_;
+    th_info info_;
+    th_comment comment_;
+    th_setup_info* setup_ = nullptr;
+    th_dec_ctx* decoder_ = nullptr;
+    th_ycbcr_buffer planes_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    int32_t lastIndex_ = -1;
+    float duration_ = -1.0f;
+    bool finished_ = false;
+    bool inputEnded_ = false;
+    bool tailPadded_ = false;
+
+    // Packets of the video stream before the first data packet.
+    uint32_t headerPackets_ = 0;
+    // Data packets read and pictures decoded by the first pass through the
+    // movie; these decide what frameAt answers.
+    uint32_t firstPassPackets_ = 0;
+    uint32_t firstPassPictures_ = 0;
+    // Where the decoder is in its current pass (behind the first pass after a
+    // rewind).
+    uint32_t cursorPackets_ = 0;
+    uint32_t cursorPictures_ = 0;
+    PictureWindow window_;
+};
+
+} // namespace wf

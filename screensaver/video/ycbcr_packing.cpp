@@ -1,0 +1,77 @@
+#include "screensaver/video/ycbcr_packing.h"
+
+#include <cstddef>
+
+namespace wf {
+namespace {
+
+const unsigned char* rowOf(const th_img_plane& plane, uint32_t row)
+{
+    return plane.data + static_cast<ptrdiff_t>(row) * plane.stride;
+}
+
+bool covers(const th_img_plane& plane, uint64_t lastColumn, uint64_t lastRow)
+{
+    return plane.data && plane.width > 0 && plane.height > 0
+        && lastColumn < static_cast<uint64_t>(plane.width) && lastRow < static_cast<uint64_t>(plane.height);
+}
+
+// Half-width chroma: each pair of pixels shares one Cb/Cr sample.
+void packRowHalfChroma(const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
+                       uint32_t firstColumn, uint32_t width, uint32_t* out)
+{
+    uint32_t col = 0;
+    if (firstColumn & 1) {
+        out[0] = uint32_t(y[0]) << 16 | uint32_t(cb[0]) << 8 | cr[0];
+        ++col;
+        ++cb;
+        ++cr;
+    }
+    for (; col + 1 < width; col += 2, ++cb, ++cr) {
+        const uint32_t chroma = uint32_t(*cb) << 8 | *cr;
+        out[col] = uint32_t(y[col]) << 16 | chroma;
+        out[col + 1] = uint32_t(y[col + 1]) << 16 | chroma;
+    }
+    if (col < width)
+        out[col] = uint32_t(y[col]) << 16 | uint32_t(*cb) << 8 | *cr;
+}
+
+void packRowFullChroma(const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
+                       uint32_t width, uint32_t* out)
+{
+    for (uint32_t col = 0; col < width; ++col)
+        out[col] = uint32_t(y[col]) << 16 | uint32_t(cb[col]) << 8 | cr[col];
+}
+
+} // namespace
+
+bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words)
+{
+    if (region.width == 0 || region.height == 0)
+        return false;
+    const uint64_t lastColumn = uint64_t(region.x) + region.width - 1;
+    const uint64_t lastRow = uint64_t(region.y) + region.height - 1;
+    if (!covers(planes[0], lastColumn, lastRow))
+        return false;
+    const unsigned xShift = planes[1].width < planes[0].width ? 1 : 0;
+    const unsigned yShift = planes[1].height < planes[0].height ? 1 : 0;
+    for (int p = 1; p < 3; ++p) {
+        if (!covers(planes[p], lastColumn >> xShift, lastRow >> yShift))
+            return false;
+    }
+
+    for (uint32_t row = 0; row < region.height; ++row) {
+        const uint32_t lumaRow = region.y + row;
+        const unsigned char* y = rowOf(planes[0], lumaRow) + region.x;
+        const unsigned char* cb = rowOf(planes[1], lumaRow >> yShift) + (region.x >> xShift);
+        const unsigned char* cr = rowOf(planes[2], lumaRow >> yShift) + (region.x >> xShift);
+        uint32_t* out = words + static_cast<size_t>(row) * region.width;
+        if (xShift)
+            packRowHalfChroma(y, cb, cr, region.x, region.width, out);
+        else
+            packRowFullChroma(y, cb, cr, region.width, out);
+    }
+    return true;
+}
+
+} // namespace wf
