@@ -1,0 +1,111 @@
+#include "screensaver/pr/ycbcr_to_rgb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint32_t word(uint32_t y, uint32_t cb, uint32_t cr)
+{
+    return y << 16 | cb << 8 | cr;
+}
+
+struct ColourCase {
+    const char* name;
+    uint32_t y, cb, cr;
+    uint8_t b, g, r;
+};
+
+class ColourTest : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourTest, BothFormsGiveTheExpectedBytesAndKeepAlpha)
+{
+    const ColourCase& c = GetParam();
+    using Row = void (*)(const uint32_t*, uint32_t, uint8_t*);
+    for (Row convert : {Row(pr::convertYCbCrRowScalar), Row(pr::convertYCbCrRowFast)}) {
+        // Eight equal pixels so the fast form takes its vector path.
+        std::vector<uint32_t> words(8, word(c.y, c.cb, c.cr));
+        std::vector<uint8_t> texels(32, 0x5A);
+        convert(words.data(), 8, texels.data());
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(texels[4 * i + 0], c.b);
+            EXPECT_EQ(texels[4 * i + 1], c.g);
+            EXPECT_EQ(texels[4 * i + 2], c.r);
+            EXPECT_EQ(texels[4 * i + 3], 0x5A);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ColourTest, testing::Values(
+    ColourCase{"black", 16, 128, 128, 0, 0, 0},
+    ColourCase{"white", 235, 128, 128, 255, 255, 255},
+    ColourCase{"redAfterClamping", 81, 90, 240, 0, 0, 255},
+    // Y = 0 with Cb = Cr = 0: blue and red clamp at 0, green is
+    // (-4768 + 12800 + 26624 + 128) >> 8 = 135.
+    ColourCase{"lowestCorner", 0, 0, 0, 0, 135, 0},
+    ColourCase{"highestCorner", 255, 255, 255, 255, 125, 255},
+    ColourCase{"grey", 126, 128, 128, 128, 128, 128}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+// Every (Y, Cb, Cr) through both forms, one Y at a time (65536 pixels per
+// row). The unused top byte of the words is set too: it must be ignored.
+TEST(FastConversionTest, EqualsTheScalarFormForAllInputs)
+{
+    std::vector<uint32_t> words(65536);
+    std::vector<uint8_t> expected(words.size() * 4), actual(words.size() * 4);
+    for (uint32_t y = 0; y < 256; ++y) {
+        for (uint32_t chroma = 0; chroma < 65536; ++chroma)
+            words[chroma] = (chroma * 2654435761u) << 24 | y << 16 | chroma;
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = actual[i] = static_cast<uint8_t>(i * 37);
+        pr::convertYCbCrRowScalar(words.data(), static_cast<uint32_t>(words.size()), expected.data());
+        pr::convertYCbCrRowFast(words.data(), static_cast<uint32_t>(words.size()), actual.data());
+        ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size())) << "Y = " << y;
+    }
+}
+
+TEST(FastConversionTest, RowsOfEveryLengthAndAlignmentStopAtTheirEnd)
+{
+    std::vector<uint32_t> words(40);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = word(static_cast<uint32_t>(16 + i * 5), static_cast<uint32_t>(40 + i * 3), static_cast<uint32_t>(250 - i * 4));
+    for (uint32_t count = 0; count <= 19; ++count) {
+        for (size_t offset : {0, 1, 3}) {
+            std::vector<uint8_t> expected(4 * 24 + 8, 0xEE), actual(4 * 24 + 8, 0xEE);
+            pr::convertYCbCrRowScalar(words.data() + offset, count, expected.data() + offset);
+            pr::convertYCbCrRowFast(words.data() + offset, count, actual.data() + offset);
+            ASSERT_EQ(expected, actual) << "count " << count << " offset " << offset;
+            ASSERT_EQ(actual[offset + 4 * count], 0xEE) << "wrote past the row";
+        }
+    }
+}
+
+TEST(FrameConversionTest, PictureFillsTheTopLeftOfALargerSurface)
+{
+    const uint32_t width = 320, height = 240, surfaceWidth = 512, surfaceHeight = 256;
+    std::vector<uint32_t> words(width * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x)
+            words[y * width + x] = word(16 + (x + y) % 220, (x * 3) & 0xFF, (y * 5) & 0xFF);
+    }
+    // Opaque white, as a new video texture is filled.
+    std::vector<uint8_t> surface(surfaceWidth * surfaceHeight * 4, 0xFF);
+    const int32_t pitch = static_cast<int32_t>(surfaceWidth * 4);
+    pr::convertYCbCrFrame(words.data(), width, height, surface.data(), pitch);
+
+    auto texel = [&](uint32_t x, uint32_t y) { return &surface[y * pitch + x * 4]; };
+    for (uint32_t y = 0; y < height; y += 17) {
+        for (uint32_t x = 0; x < width; x += 13) {
+            uint8_t expected[4] = {0, 0, 0, 0xFF};
+            pr::convertYCbCrRowScalar(&words[y * width + x], 1, expected);
+            ASSERT_EQ(0, std::memcmp(texel(x, y), expected, 4)) << x << "," << y;
+        }
+    }
+    const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    for (auto [x, y] : {std::pair<uint32_t, uint32_t>{400, 10}, {320, 0}, {0, 240}, {511, 255}, {319, 250}})
+        EXPECT_EQ(0, std::memcmp(texel(x, y), white, 4)) << x << "," << y;
+}
+
+} // namespace
