@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,7 @@ TEST_F(ElementTransform, AnchorScaleAndPositionPlaceTheAnchorAtThePosition)
 TEST_F(ElementTransform, RotationTurnsAroundTheAnchor)
 {
     child->setAnchor(1, 0);
-    child->setRotation(static_cast<float>(M_PI / 2));
+    child->setRotation(1.5707964f); // a quarter turn
     child->updateTransform(1);
     const wf::Point p = mapped(*child, 2, 0);
     EXPECT_NEAR(p.x, 0.0f, 1e-6f);

@@ -53,11 +53,14 @@ public:
     bool handles = false;
     Rect hitRect{0.0f, 0.0f, 0.0f, 0.0f};
     void (*onUpdate)(ProbeElement&) = nullptr;
+    void (*onHandler)(ProbeElement&) = nullptr;
 
 private:
     bool note(const char* handler)
     {
         journal_.push_back(std::string(handler) + " " + name());
+        if (onHandler)
+            onHandler(*this);
         return handles;
     }
 
