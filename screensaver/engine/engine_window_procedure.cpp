@@ -1,0 +1,99 @@
+#include "screensaver/engine/qtm_impl.h"
+
+#include <windowsx.h>
+
+void QTM_Impl::paintBlack(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(context, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(window, &paint);
+}
+
+void QTM_Impl::onSetCursor(LPARAM lParam)
+{
+    if (active_ && LOWORD(lParam) == HTCLIENT && hideMouse_)
+        SetCursor(nullptr);
+    else
+        SetCursor(cursor_);
+}
+
+void QTM_Impl::onPaint(HWND window)
+{
+    if (hasDirect3D() && hasDevice()) {
+        if (renderFunction_ != nullptr && windowed_)
+            renderFunction_();
+    } else {
+        paintBlack(window);
+    }
+}
+
+void QTM_Impl::onSize(WPARAM wParam, LPARAM lParam)
+{
+    if (hasDirect3D() && wParam == SIZE_RESTORED)
+        resizeGraphics(LOWORD(lParam), HIWORD(lParam));
+}
+
+LRESULT CALLBACK engineWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QTM_Impl* engine = QTM_Impl::instance();
+    if (engine == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        engine->onSize(wParam, lParam);
+        break;
+    case WM_ACTIVATE:
+        engine->onActivate(wParam);
+        return 0;
+    case WM_PAINT:
+        engine->onPaint(window);
+        break;
+    case WM_SETCURSOR:
+        engine->onSetCursor(lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4) {
+            QTM_Callback exitRequest = engine->System_GetFunc(qtm_state::ExitRequestFunction);
+            if (exitRequest == nullptr || exitRequest())
+                break;
+            return 0;
+        }
+        if (wParam == VK_RETURN)
+            return engine->toggleFullScreen();
+        engine->postInputMessage(message, wParam, lParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            QTM_Callback exitRequest = engine->System_GetFunc(qtm_state::ExitRequestFunction);
+            if (exitRequest != nullptr && !exitRequest())
+                return 0;
+            engine->deactivate();
+        }
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SetFocus(window);
+        engine->postInputMessage(message, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_LWIN || wParam == VK_RWIN)
+            return 0;
+        engine->postInputMessage(message, wParam, lParam);
+        return 0;
+    default:
+        if (engine->postInputMessage(message, wParam, lParam))
+            return 0;
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,304 @@
+#pragma once
+
+#include "screensaver/engine/frame_clock.h"
+#include "screensaver/engine/frame_pacing.h"
+#include "screensaver/engine/input_frame_state.h"
+#include "screensaver/engine/qtm.h"
+#include "screensaver/engine/resource_pack_list.h"
+
+#include <memory>
+#include <string>
+
+// The engine object behind QTM. Besides the operations of the interface it
+// offers the start-up steps and message handlers that the application host
+// needs when it creates the window itself and runs its own window
+// procedure (both procedures must treat input, focus and cursor alike).
+class QTM_Impl final : public QTM {
+public:
+    // The live engine, or null; does not add a reference.
+    static QTM_Impl* instance();
+
+    // --- the interface -----------------------------------------------------
+    void Release() override;
+    bool System_Initiate() override;
+    void System_Finish() override;
+    bool System_Start() override;
+    const char* System_GetErrorText() override;
+    void System_WriteLog(const char* format, ...) override;
+    bool System_ShellOpen(const char* target) override;
+    void System_SaveScreenshot(const char* fileName) override;
+    void System_SetBool(int state, bool value) override;
+    void System_SetFunc(int state, QTM_Callback function) override;
+    void System_SetHwnd(int state, HWND window) override;
+    void System_SetInt(int state, int32_t value) override;
+    void System_SetString(int state, const char* text) override;
+    bool System_GetBool(int state) override;
+    QTM_Callback System_GetFunc(int state) override;
+    HWND System_GetHwnd(int state) override;
+    int32_t System_GetInt(int state) override;
+    const char* System_GetString(int state) override;
+
+    void* Resource_Read(const char* name, uint32_t* size) override;
+    void Resource_Release(void* buffer) override;
+    bool Resource_AddPack(const char* packFile, const char* password) override;
+    void Resource_DropPack(const char* packFile) override;
+    void Resource_DropAllPacks() override;
+    const char* Resource_FullPath(const char* name) override;
+    const char* Resource_FindFile(const char* wildcard) override;
+    const char* Resource_FindFolder(const char* wildcard) override;
+
+    void Ini_WriteInt(const char* section, const char* key, int32_t value) override;
+    int32_t Ini_ReadInt(const char* section, const char* key, int32_t fallback) override;
+    void Ini_WriteFloat(const char* section, const char* key, float value) override;
+    float Ini_ReadFloat(const char* section, const char* key, float fallback) override;
+    void Ini_WriteString(const char* section, const char* key, const char* value) override;
+    const char* Ini_ReadString(const char* section, const char* key, const char* fallback) override;
+
+    void Random_SetSeed(uint32_t seed) override;
+    int32_t Random_Integer(int32_t min, int32_t max) override;
+    float Random_Real(float min, float max) override;
+
+    float Timer_Time() override;
+    float Timer_FrameDelta() override;
+    int32_t Timer_Fps() override;
+
+    QTM_Effect Effect_Load(const void* nameOrData, uint32_t size) override;
+    void Effect_Unload(QTM_Effect effect) override;
+    QTM_Channel Effect_Play(QTM_Effect effect) override;
+    QTM_Channel Effect_PlayTuned(QTM_Effect effect, int32_t volume, int32_t pan, float pitch,
+                                 bool loop) override;
+    QTM_Music Music_Load(const void* nameOrData, uint32_t size) override;
+    void Music_Unload(QTM_Music music) override;
+    QTM_Channel Music_Play(QTM_Music music, bool loop, int32_t volume, int32_t order,
+                           int32_t row) override;
+    void Music_SetAmplify(QTM_Music music, int32_t amplify) override;
+    int32_t Music_GetAmplify(QTM_Music music) override;
+    int32_t Music_GetOrderCount(QTM_Music music) override;
+    void Music_SetPosition(QTM_Music music, int32_t order, int32_t row) override;
+    bool Music_GetPosition(QTM_Music music, int32_t* order, int32_t* row) override;
+    void Music_SetInstrumentVolume(QTM_Music music, int32_t instrument, int32_t volume) override;
+    int32_t Music_GetInstrumentVolume(QTM_Music music, int32_t instrument) override;
+    void Music_SetChannelVolume(QTM_Music music, int32_t channel, int32_t volume) override;
+    int32_t Music_GetChannelVolume(QTM_Music music, int32_t channel) override;
+    QTM_Stream Stream_Load(const void* nameOrData, uint32_t size) override;
+    void Stream_Unload(QTM_Stream stream) override;
+    QTM_Channel Stream_Play(QTM_Stream stream, bool loop, int32_t volume) override;
+    void Channel_SetPan(QTM_Channel channel, int32_t pan) override;
+    void Channel_SetVolume(QTM_Channel channel, int32_t volume) override;
+    void Channel_SetPitch(QTM_Channel channel, float pitch) override;
+    void Channel_Pause(QTM_Channel channel) override;
+    void Channel_Resume(QTM_Channel channel) override;
+    void Channel_Stop(QTM_Channel channel) override;
+    void Channel_PauseAll() override;
+    void Channel_ResumeAll() override;
+    void Channel_StopAll() override;
+    bool Channel_IsPlaying(QTM_Channel channel) override;
+    float Channel_GetLength(QTM_Channel channel) override;
+    float Channel_GetPosition(QTM_Channel channel) override;
+    void Channel_SetPosition(QTM_Channel channel, float seconds) override;
+    void Channel_Slide(QTM_Channel channel, float seconds, int32_t volume, int32_t pan,
+                       float pitch) override;
+    bool Channel_IsSliding(QTM_Channel channel) override;
+
+    void Input_GetMouse(float* x, float* y) override;
+    void Input_SetMouse(float x, float y) override;
+    int32_t Input_GetWheel() override;
+    bool Input_IsMouseInside() override;
+    bool Input_WasPressed(int32_t key) override;
+    bool Input_WasReleased(int32_t key) override;
+    bool Input_IsDown(int32_t key) override;
+    const char* Input_KeyName(int32_t key) override;
+    int32_t Input_LastKey() override;
+    int32_t Input_LastChar() override;
+    bool Input_PopEvent(EngineInputEvent* event) override;
+    void Input_SetCursor(HCURSOR cursor) override;
+
+    bool Gfx_BeginScene(QTM_Target target) override;
+    void Gfx_EndScene() override;
+    void Gfx_Reserved1(uint32_t) override {}
+    void Gfx_Reserved2(uint32_t) override {}
+    void Gfx_Reserved3() override {}
+    void Gfx_Reserved4() override {}
+    void Gfx_Clear(uint32_t color) override;
+    void Gfx_Reserved5() override {}
+    void Gfx_DrawLine(float x1, float y1, float x2, float y2, uint32_t color, float z) override;
+    void Gfx_DrawTriangle(const EngineTriangle* triangle) override;
+    void Gfx_DrawQuadAlt(const EngineQuad* quad, uint32_t ignored) override;
+    void Gfx_DrawQuad(const EngineQuad* quad) override;
+    void Gfx_Reserved6(uint32_t, uint32_t, uint32_t, uint32_t, std::vector<uint32_t>,
+                       std::vector<uint32_t>) override {}
+    void Gfx_Reserved7(uint32_t, uint32_t, uint32_t) override {}
+    int32_t Gfx_Reserved8(uint32_t, uint32_t) override { return -1; }
+    void Gfx_Reserved9() override {}
+    void Gfx_Reserved10(uint32_t, uint32_t, uint32_t) override {}
+    EngineVertex* Gfx_BeginBatch(int32_t primitiveType, QTM_Texture texture, QTM_Texture secondTexture,
+                                 int32_t blend, int32_t* maxPrimitives) override;
+    void Gfx_Reserved11() override {}
+    void Gfx_Reserved12() override {}
+    void Gfx_CommitBatch(int32_t primitives) override;
+    void Gfx_SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void Gfx_SetViewTransform(float x, float y, float dx, float dy, float rotation, float hscale,
+                              float vscale) override;
+    QTM_Target Target_Create(int32_t width, int32_t height, bool depthBuffer) override;
+    void Target_Destroy(QTM_Target target) override;
+    QTM_Texture Target_Texture(QTM_Target target) override;
+    QTM_Texture Texture_Create(int32_t width, int32_t height) override;
+    QTM_Texture Texture_Load(const void* nameOrData, uint32_t size, bool mipmaps) override;
+    void Texture_Destroy(QTM_Texture texture) override;
+    int32_t Texture_Width(QTM_Texture texture, bool imageSize) override;
+    int32_t Texture_Height(QTM_Texture texture, bool imageSize) override;
+    uint32_t* Texture_Lock(QTM_Texture texture, bool readOnly, int32_t left, int32_t top, int32_t width,
+                           int32_t height) override;
+    void Texture_Unlock(QTM_Texture texture) override;
+
+    // --- start-up steps (System_Initiate, and the host's own start-up) -----
+    static constexpr const char* kWindowClassName = "QTM__WNDCLASS";
+
+    // Registers "QTM__WNDCLASS" with the given procedure; logs and keeps the
+    // error text on failure.
+    bool registerWindowClass(WNDPROC procedure);
+    // Windowed and full-screen rectangles and styles for the screen size;
+    // with a parent window the engine becomes a windowed child.
+    void computeWindowGeometry();
+    bool createEngineWindow();
+    // Makes a window the host created the engine window.
+    void adoptWindow(HWND window) { window_ = window; }
+    void raiseTimerResolution();
+    void startPowerProbe();
+    void startInput();
+    bool startGraphics();
+    bool startSound();
+    // Time 0 and the frame counts restarted at the current clock.
+    void restartFrameClock();
+
+    // --- window messages handled alike by both window procedures -----------
+    static void paintBlack(HWND window);
+    void onActivate(WPARAM wParam);
+    void onSetCursor(LPARAM lParam);
+    void onPaint(HWND window);
+    void onSize(WPARAM wParam, LPARAM lParam);
+    // Turns one of the input messages into an event; false when the message
+    // is not an input message. Keys the procedures handle themselves (the
+    // Windows keys, Alt+F4, Alt+Enter) must be filtered before.
+    bool postInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Posts one event; x, y are client
+    // coordinates, or -1, -1 for keyboard events.
+    void postInputEvent(int32_t key, int32_t type, int32_t scanCode, int32_t flags, int32_t x, int32_t y);
+    bool toggleFullScreen();
+
+    // --- internal ----------------------------------------------------------
+    // Logs the message and keeps it as the error text.
+    void fail(const char* format, ...);
+    // Path System_SaveScreenshot uses when given no name: shot%03d.bmp
+    // numbered by the count of files that match shot???.bmp.
+    std::string nextScreenshotPath();
+    void refreshPowerStatus();
+    void updateMouseInside();
+    void clearInput();
+    HWND window() const { return window_; }
+    bool isActive() const { return active_; }
+    void deactivate() { active_ = false; }
+    void setFullScreenReturnPending(bool pending) { fullScreenReturnPending_ = pending; }
+
+private:
+    friend class QTM;
+    QTM_Impl();
+    ~QTM_Impl();
+
+    void setWindowed(bool windowed);
+    void setFrameRate(int32_t value);
+    void setTextState(int state, const char* text);
+    void closeFileSearch();
+    const char* findEntry(const char* wildcard, bool folders);
+    void* readFromDisk(const char* name, uint32_t* size);
+    void stopPowerProbe();
+    bool runsFrames() const;
+
+    // Graphics block: the device side, filled in with the Direct3D 8 device.
+    bool hasDirect3D() const;
+    bool hasDevice() const;
+    bool isSceneOpen() const;
+    void releaseGraphics();
+    void switchDeviceWindowed(bool windowed);
+    void switchDevicePresentation(int32_t newFrameRate);
+    void applyTextureFilter();
+    void applyTextureClamp();
+    void resizeGraphics(int32_t width, int32_t height);
+    void saveBackBuffer(const char* path);
+
+    // Sound block: the audio library, filled in with it.
+    bool isSoundLoaded() const;
+    void stopSound();
+    void applySoundVolumes();
+
+    HINSTANCE module_;
+    HWND window_ = nullptr;
+    bool active_ = false;
+    char errorText_[256] = {};
+    char applicationFolder_[260] = {};
+    char iniReadBuffer_[256] = {};
+
+    QTM_Callback frameFunction_ = nullptr;
+    QTM_Callback renderFunction_ = nullptr;
+    QTM_Callback focusLostFunction_ = nullptr;
+    QTM_Callback focusGainedFunction_ = nullptr;
+    QTM_Callback graphicsRestoredFunction_ = nullptr;
+    QTM_Callback exitRequestFunction_ = nullptr;
+    QTM_Callback afterToggleFunction_ = nullptr;
+    QTM_Callback beforeToggleFunction_ = nullptr;
+
+    const char* iconName_ = nullptr;
+    char windowTitle_[256] = "QTM";
+    int32_t screenWidth_ = 800;
+    int32_t screenHeight_ = 600;
+    int32_t colourDepth_ = 32;
+    bool windowed_ = false;
+    bool depthBuffer_ = false;
+    bool textureFilter_ = true;
+    char iniFile_[260] = {};
+    char logFile_[260] = {};
+    bool useSound_ = true;
+    int32_t sampleRate_ = 44100;
+    int32_t effectVolume_ = 100;
+    int32_t musicVolume_ = 100;
+    int32_t streamVolume_ = 100;
+    int32_t frameRate_ = 0;
+    bool hideMouse_ = true;
+    bool keepRunningInactive_ = false;
+    HWND parentWindow_ = nullptr;
+    HCURSOR cursor_;
+    bool clampTextures_ = false;
+    int32_t powerStatus_ = qtm_state::PowerUnknown;
+    HMODULE systemLibrary_ = nullptr;
+    using PowerStatusFunction = BOOL(WINAPI*)(LPSYSTEM_POWER_STATUS);
+    PowerStatusFunction getSystemPowerStatus_ = nullptr;
+
+    RECT windowedRect_ = {};
+    DWORD windowedStyle_ = 0;
+    RECT fullScreenRect_ = {};
+    DWORD fullScreenStyle_ = 0;
+
+    // Graphics block (device, buffers, batch) and sound block (library,
+    // streams) are completed by the device and the audio code.
+    void* direct3D_ = nullptr;
+    void* device_ = nullptr;
+    HMODULE soundLibrary_ = nullptr;
+
+    InputFrameState input_;
+
+    char fullPathBuffer_[260] = {};
+    ResourcePackList packs_;
+    HANDLE searchHandle_ = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAA searchRecord_ = {};
+
+    FrameClock clock_;
+    bool framePacingOn_ = false;
+    int32_t startNesting_ = 0;
+    bool fullScreenReturnPending_ = false;
+    float fullScreenReturnTime_ = -1.0f;
+    std::unique_ptr<FramePacing> pacing_;
+    bool timerResolutionRaised_ = false;
+};
+
+// The engine's own window procedure, registered by System_Initiate.
+LRESULT CALLBACK engineWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

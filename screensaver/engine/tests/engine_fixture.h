@@ -1,0 +1,48 @@
+#pragma once
+
+#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/ph/tests/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// One engine per test, released at the end so that the next test starts
+// from a fresh object; messages left behind (WM_QUIT after a destroyed
+// window) are drained so they cannot end the next frame loop.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = QTM::create();
+        impl = QTM_Impl::instance();
+    }
+
+    void TearDown() override
+    {
+        engine->Release();
+        EXPECT_EQ(QTM_Impl::instance(), nullptr);
+        drainMessages();
+    }
+
+    static void drainMessages()
+    {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    // The temporary folder as a Windows path with a trailing backslash.
+    std::string windowsPath(const std::string& name = "") const
+    {
+        std::string path = folder.path() + name;
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        return path;
+    }
+
+    QTM* engine = nullptr;
+    QTM_Impl* impl = nullptr;
+    TempFolder folder;
+};

@@ -1,0 +1,246 @@
+#include "screensaver/engine/tests/engine_fixture.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+using namespace qtm_state;
+
+namespace {
+
+// Callbacks take no context, so they record into these.
+int g_frames = 0;
+int g_renders = 0;
+int g_framesToRun = 0;
+std::vector<std::pair<float, int32_t>> g_fpsSeen;
+std::vector<std::string> g_calls;
+bool g_allowToggle = true;
+bool g_allowExit = true;
+
+bool countFrame()
+{
+    ++g_frames;
+    g_fpsSeen.emplace_back(QTM_Impl::instance()->Timer_Time(), QTM_Impl::instance()->Timer_Fps());
+    return g_frames >= g_framesToRun;
+}
+
+bool countRender()
+{
+    ++g_renders;
+    return false;
+}
+
+bool beforeToggle()
+{
+    g_calls.push_back("before");
+    return g_allowToggle;
+}
+
+bool afterToggle()
+{
+    g_calls.push_back("after");
+    return true;
+}
+
+bool exitRequest()
+{
+    g_calls.push_back("exit");
+    return g_allowExit;
+}
+
+class FrameLoop : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        g_frames = g_renders = 0;
+        g_framesToRun = 1000000;
+        g_fpsSeen.clear();
+        g_calls.clear();
+        g_allowToggle = g_allowExit = true;
+        engine->System_SetFunc(FrameFunction, countFrame);
+        engine->System_SetFunc(RenderFunction, countRender);
+    }
+
+    // The host's way in: an engine window made without graphics.
+    void startWindowed()
+    {
+        engine->System_SetBool(Windowed, true);
+        ASSERT_TRUE(impl->createEngineWindow());
+        impl->startInput();
+        impl->restartFrameClock();
+    }
+
+    HWND makeParent()
+    {
+        WNDCLASSA hostClass = {};
+        hostClass.lpfnWndProc = DefWindowProcA;
+        hostClass.hInstance = GetModuleHandleA(nullptr);
+        hostClass.lpszClassName = "FrameLoopParent";
+        RegisterClassA(&hostClass);
+        parent = CreateWindowExA(0, "FrameLoopParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                 hostClass.hInstance, nullptr);
+        return parent;
+    }
+
+    void TearDown() override
+    {
+        engine->System_Finish();
+        if (parent != nullptr) {
+            DestroyWindow(parent);
+            UnregisterClassA("FrameLoopParent", GetModuleHandleA(nullptr));
+        }
+        EngineTest::TearDown();
+    }
+
+    HWND parent = nullptr;
+};
+
+} // namespace
+
+TEST_F(FrameLoop, StartNeedsAWindowAndAFrameFunction)
+{
+    engine->System_SetString(LogFile, windowsPath("engine.log").c_str());
+    EXPECT_FALSE(engine->System_Start());
+    EXPECT_STREQ(engine->System_GetErrorText(), "System_Start: System_Initiate wasn't called");
+    startWindowed();
+    engine->System_SetFunc(FrameFunction, nullptr);
+    EXPECT_FALSE(engine->System_Start());
+    EXPECT_STREQ(engine->System_GetErrorText(), "System_Start: No frame function defined");
+    EXPECT_NE(folder.read("engine.log").find("No frame function defined"), std::string::npos);
+    EXPECT_EQ(g_frames, 0);
+}
+
+TEST_F(FrameLoop, InitiateFailsCleanlyWithoutGraphics)
+{
+    engine->System_SetString(LogFile, windowsPath("engine.log").c_str());
+    engine->System_SetString(WindowTitle, "Engine Test");
+    engine->System_SetBool(Windowed, true);
+    EXPECT_FALSE(engine->System_Initiate());
+    EXPECT_EQ(engine->System_GetHwnd(EngineWindow), nullptr);
+    EXPECT_NE(std::string(engine->System_GetErrorText()), "");
+    const std::string log = folder.read("engine.log");
+    for (const char* line : {"QTM Started..", "QTM version: 1.80", "Application: Engine Test", "OS: Windows ",
+                             "Memory: ", engine->System_GetErrorText(), "Finishing..", "The End."})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("Init done."), std::string::npos);
+    // The class went with the window: a host can register it again.
+    EXPECT_TRUE(impl->registerWindowClass(DefWindowProcA));
+    UnregisterClassA(QTM_Impl::kWindowClassName, GetModuleHandleA(nullptr));
+}
+
+TEST_F(FrameLoop, FrameFunctionEndsTheLoopBeforeRendering)
+{
+    startWindowed();
+    g_framesToRun = 1;
+    EXPECT_TRUE(engine->System_Start());
+    EXPECT_EQ(g_frames, 1);
+    EXPECT_EQ(g_renders, 0);
+
+    g_frames = 0;
+    g_framesToRun = 3;
+    EXPECT_TRUE(engine->System_Start());
+    EXPECT_EQ(g_frames, 3);
+    EXPECT_EQ(g_renders, 2);
+    EXPECT_FALSE(impl->isActive());  // only active while the loop runs
+}
+
+TEST_F(FrameLoop, QuitMessageEndsTheLoop)
+{
+    startWindowed();
+    PostQuitMessage(0);
+    EXPECT_TRUE(engine->System_Start());
+    EXPECT_EQ(g_frames, 0);
+}
+
+TEST_F(FrameLoop, FramesPerSecondIsZeroDuringTheFirstSecond)
+{
+    startWindowed();
+    engine->System_SetInt(FrameRate, 100);
+    g_framesToRun = 130;  // about 1.3 s at 10 ms a frame
+    ASSERT_TRUE(engine->System_Start());
+    ASSERT_EQ(g_frames, 130);
+    bool counted = false;
+    for (const auto& [time, fps] : g_fpsSeen) {
+        if (time < 0.9f) {
+            EXPECT_EQ(fps, 0) << time;
+        }
+        if (fps > 0) {
+            counted = true;
+            EXPECT_GT(time, 0.95f);
+            EXPECT_LE(fps, 101);
+        }
+    }
+    EXPECT_TRUE(counted);
+    EXPECT_NEAR(engine->Timer_Time(), g_frames * 0.010f, 0.4f);
+}
+
+TEST_F(FrameLoop, ChildWindowRunsOneFramePerCallAndClearsInput)
+{
+    ASSERT_NE(makeParent(), nullptr);
+    engine->System_SetHwnd(ParentWindow, parent);
+    ASSERT_TRUE(impl->createEngineWindow());
+    EXPECT_TRUE(engine->System_GetBool(Windowed));
+    impl->startInput();
+    impl->restartFrameClock();
+
+    HWND window = engine->System_GetHwnd(EngineWindow);
+    EXPECT_EQ(GetParent(window), parent);
+    // A posted message stays queued: a child engine pumps nothing.
+    PostMessageA(window, WM_KEYDOWN, 'K', 1);
+    SendMessageA(window, WM_KEYDOWN, 'J', 1);
+    for (int call = 1; call <= 3; ++call) {
+        EXPECT_TRUE(engine->System_Start());
+        EXPECT_EQ(g_frames, call);
+        EXPECT_EQ(g_renders, call);
+    }
+    EXPECT_FALSE(engine->Input_WasPressed('J'));  // cleared at the end of the call
+    EngineInputEvent event;
+    EXPECT_FALSE(engine->Input_PopEvent(&event));
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, window, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+
+    engine->System_SetBool(Windowed, false);
+    EXPECT_TRUE(engine->System_GetBool(Windowed));
+}
+
+TEST_F(FrameLoop, AltEnterTogglesThroughTheCallbacks)
+{
+    ASSERT_NE(makeParent(), nullptr);
+    engine->System_SetHwnd(ParentWindow, parent);
+    ASSERT_TRUE(impl->createEngineWindow());
+    engine->System_SetFunc(BeforeToggleFunction, beforeToggle);
+    engine->System_SetFunc(AfterToggleFunction, afterToggle);
+    HWND window = engine->System_GetHwnd(EngineWindow);
+    const LPARAM altEnter = 1 | (0x1C << 16) | (1 << 29);
+
+    EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_RETURN, altEnter), 1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"before", "after"}));
+    EXPECT_TRUE(engine->System_GetBool(Windowed));  // a child window stays windowed
+
+    g_calls.clear();
+    g_allowToggle = false;
+    EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_RETURN, altEnter), 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"before"}));
+    EngineInputEvent event;
+    EXPECT_FALSE(engine->Input_PopEvent(&event));  // the toggle posts no key event
+}
+
+TEST_F(FrameLoop, AltF4ClosesOnlyWhenTheExitFunctionAgrees)
+{
+    startWindowed();
+    engine->System_SetFunc(ExitRequestFunction, exitRequest);
+    HWND window = engine->System_GetHwnd(EngineWindow);
+    g_allowExit = false;
+    EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_F4, 1 | (0x3E << 16) | (1 << 29)), 0);
+    EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"exit", "exit"}));
+
+    g_allowExit = true;
+    SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+    // Its destruction posted the quit message that ends the frame loop.
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
