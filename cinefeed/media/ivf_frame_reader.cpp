@@ -1,0 +1,80 @@
+#include "cinefeed/media/ivf_frame_reader.h"
+
+#include <utility>
+
+namespace lks::media {
+
+namespace {
+
+constexpr std::int64_t recordHeaderSize = 12;
+
+// -1 when the stream cannot tell its size; the position is restored.
+std::int64_t streamSize(std::istream& stream) {
+  stream.clear();
+  const std::istream::pos_type here = stream.tellg();
+  stream.seekg(0, std::ios::end);
+  const std::istream::pos_type end = stream.tellg();
+  stream.clear();
+  if (here != std::istream::pos_type(-1)) stream.seekg(here);
+  if (here == std::istream::pos_type(-1) || end == std::istream::pos_type(-1)) return -1;
+  return static_cast<std::int64_t>(end);
+}
+
+bool readExactly(std::istream& stream, unsigned char* into, std::int64_t count) {
+  stream.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+  return stream.gcount() == count;
+}
+
+}  // namespace
+
+IvfFrameReader::IvfFrameReader(std::shared_ptr<std::istream> stream) : stream_(std::move(stream)) {
+  if (!stream_) return;
+  size_ = streamSize(*stream_);
+  unsigned char bytes[IvfHeader::size] = {};
+  stream_->read(reinterpret_cast<char*>(bytes), IvfHeader::size);
+  const auto got = stream_->gcount();
+  header_ = parseIvfHeader(bytes);
+  position_ = got;
+  exhausted_ = got != static_cast<std::streamsize>(IvfHeader::size) || size_ < 0;
+}
+
+bool IvfFrameReader::readFrame(std::vector<unsigned char>& payload) {
+  if (exhausted_ || !stream_) return false;
+  unsigned char record[recordHeaderSize];
+  if (size_ - position_ < recordHeaderSize || !readExactly(*stream_, record, recordHeaderSize)) {
+    exhausted_ = true;
+    return false;
+  }
+  const std::int64_t frameSize = readLittleEndian32(record);
+  if (frameSize > size_ - position_ - recordHeaderSize) {
+    exhausted_ = true;
+    return false;
+  }
+  payload.resize(static_cast<std::size_t>(frameSize));
+  if (frameSize > 0 && !readExactly(*stream_, payload.data(), frameSize)) {
+    exhausted_ = true;
+    return false;
+  }
+  position_ += recordHeaderSize + frameSize;
+  return true;
+}
+
+bool IvfFrameReader::rewind() {
+  if (!stream_ || size_ < static_cast<std::int64_t>(IvfHeader::size)) return false;
+  stream_->clear();
+  stream_->seekg(static_cast<std::streamoff>(IvfHeader::size), std::ios::beg);
+  if (stream_->fail() || stream_->tellg() != std::istream::pos_type(IvfHeader::size)) {
+    exhausted_ = true;
+    return false;
+  }
+  position_ = IvfHeader::size;
+  exhausted_ = false;
+  return true;
+}
+
+void IvfFrameReader::release() {
+  stream_.reset();
+  exhausted_ = true;
+}
+
+}  // namespace lks::media

@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "cinefeed/media/ivf_frame_reader.h"
+#include "cinefeed/media/media_player.h"
+#include "cinefeed/media/video_clock.h"
+#include "cinefeed/media/vp8_decoder.h"
+
+namespace lks::media {
+
+// One open IVF/VP8 video: its stream, decoder, clock and the host's texture
+// (not owned). Not synchronised itself: the manager's mutex guards it.
+class MediaPlayer::Video {
+ public:
+  explicit Video(std::shared_ptr<std::istream> stream);
+
+  void play(float start, float end) { clock_.play(start, end); }
+  void setTime(float time) { clock_.setTime(time); }
+  void update(float elapsed) { clock_.update(elapsed); }
+  VideoInfo info() const;
+  bool isPlaying() const { return clock_.playing(); }
+  float currentTime() const { return clock_.currentTime(); }
+  void setTexture(void* texture) { texture_ = texture; }
+  void* texture() const { return texture_; }
+
+  // Locks the texture, decodes forward to the frame of the current time and
+  // converts it into the texture. A texture that cannot be locked is skipped
+  // and nothing is decoded. Going back in time decodes again from the first
+  // frame, so the picture always belongs to the current time.
+  void uploadFrame(TextureAccess& textures);
+
+  // Releases the decoder and the stream; the texture keeps its contents.
+  void destroy();
+
+  int lastDecodedFrame() const { return lastDecoded_; }
+
+ private:
+  void decodeForwardTo(int target);
+  void rewind();
+
+  IvfFrameReader reader_;
+  IvfHeader header_;
+  VideoClock clock_;
+  Vp8Decoder decoder_;
+  const vpx_image_t* image_ = nullptr;
+  std::vector<unsigned char> frame_;
+  void* texture_ = nullptr;
+  int lastDecoded_ = -1;
+};
+
+}  // namespace lks::media

@@ -1,0 +1,258 @@
+#include "cinefeed/media/media_player.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cinefeed/file_system/file_system_manager.h"
+#include "cinefeed/file_system/pack_file_system.h"
+#include "cinefeed/file_system/tests/pack_image.h"
+#include "cinefeed/file_system/tests/temp_dir.h"
+#include "cinefeed/media/media_player_video.h"
+#include "cinefeed/media/tests/fixtures.h"
+#include "cinefeed/media/tests/memory_texture.h"
+#include "cinefeed/media/tests/reference_picture.h"
+
+namespace lks::media {
+namespace {
+
+using namespace lks::media::testing;
+using file_system::testing::TempDir;
+using file_system::testing::widePath;
+using file_system::testing::writeFile;
+
+constexpr std::uint8_t fill = 0xCD;
+
+float timeOfFrame(int frame) { return (frame + 0.5f) / 30.0f; }
+
+class MediaPlayerTest : public ::testing::Test {
+ protected:
+  int create(const ClipFixture& clip) { return player.createVideo(widen(fixturePath(std::string(clip.name) + ".ivf"))); }
+
+  // Shows `frame` of the clip in the texture and compares it with the reference.
+  PictureDifference show(int handle, const ClipFixture& clip, MemoryTexture& texture, int frame) {
+    player.setVideoTime(handle, timeOfFrame(frame));
+    player.uploadAll();
+    const ReferenceClip reference(fixturePath(std::string(clip.name) + ".i420"), clip.width, clip.height);
+    return compareBottomUp(reference, frame, texture.bytes.data(), texture.pitch, clip.width, clip.height, fill);
+  }
+
+  MemoryTextureAccess textures;
+  MediaPlayer player{textures};
+};
+
+// Every frame of both clips, in order, then jumps forward and back: each
+// picture equals the reference decoder's frame converted by the formula.
+TEST_F(MediaPlayerTest, EveryFrameMatchesTheReferencePicture) {
+  for (const ClipFixture& clip : {evenClip, oddClip}) {
+    for (const int pitch : {clip.width * 4, clip.width * 4 + 12}) {
+      SCOPED_TRACE(::testing::Message() << clip.name << " pitch " << pitch);
+      const int handle = create(clip);
+      ASSERT_GE(handle, 0);
+      MemoryTexture texture(clip.width, clip.height, pitch, fill);
+      player.setVideoTexture(handle, &texture);
+      std::vector<int> order;
+      for (int frame = 0; frame < clip.frameCount; ++frame) order.push_back(frame);
+      for (int frame : {clip.frameCount - 1, 2, 7, 3, 0, clip.frameCount - 2}) order.push_back(frame);
+      for (int frame : order) {
+        const PictureDifference difference = show(handle, clip, texture, frame);
+        EXPECT_EQ(difference.largest, 0) << "frame " << frame << ", " << difference.differing << " pixels differ";
+        EXPECT_TRUE(difference.alphaOk) << "frame " << frame;
+        EXPECT_TRUE(difference.paddingOk) << "frame " << frame;
+      }
+      ASSERT_FALSE(texture.locks.empty());
+      EXPECT_EQ(texture.locks.back().width, clip.width);
+      EXPECT_EQ(texture.locks.back().height, clip.height);
+      player.destroyVideo(handle);
+    }
+  }
+}
+
+TEST_F(MediaPlayerTest, TimeMapsToFramesAndStaysAtTheLastFrame) {
+  const int handle = create(evenClip);
+  MemoryTexture texture(evenClip.width, evenClip.height);
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), evenClip.width, evenClip.height);
+  player.setVideoTexture(handle, &texture);
+  struct Case {
+    float time;
+    int frame;
+  };
+  for (const Case c : {Case{0.999f, 29}, Case{1.0f, 30}, Case{0.0f, 0}, Case{100.0f, 39}, Case{-2.0f, 0}}) {
+    player.setVideoTime(handle, c.time);
+    player.uploadAll();
+    EXPECT_EQ(compareBottomUp(reference, c.frame, texture.bytes.data(), texture.pitch, 32, 24, fill).largest, 0)
+        << "time " << c.time << " shows frame " << c.frame;
+  }
+}
+
+TEST_F(MediaPlayerTest, PlayingAdvancesThePictureWithTheClock) {
+  const int handle = create(evenClip);
+  MemoryTexture texture(evenClip.width, evenClip.height);
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  player.setVideoTexture(handle, &texture);
+  player.playVideo(handle, 0, -1);
+  for (int step = 0; step < 50 && player.isVideoPlaying(handle); ++step) player.updateVideo(handle, 0.05f);
+  EXPECT_FALSE(player.isVideoPlaying(handle)) << "stops at the end of the clip";
+  player.uploadAll();
+  EXPECT_EQ(compareBottomUp(reference, 39, texture.bytes.data(), texture.pitch, 32, 24, fill).largest, 0);
+}
+
+TEST_F(MediaPlayerTest, LockFailureSkipsTheVideoUntilALaterPass) {
+  const auto stream = file_system::FileSystemManager::instance().openInput(widen(fixturePath("clip_32x24.ivf")));
+  MediaPlayer::Video video(stream);
+  MemoryTexture texture(32, 24);
+  video.setTime(timeOfFrame(10));
+  video.uploadFrame(textures);
+  EXPECT_EQ(video.lastDecodedFrame(), -1) << "no texture: nothing decoded";
+  EXPECT_EQ(textures.nullLocks, 0) << "a null texture is never locked";
+  video.setTexture(&texture);
+  texture.failLocks = true;
+  video.uploadFrame(textures);
+  EXPECT_EQ(video.lastDecodedFrame(), -1) << "lock failed: nothing decoded";
+  EXPECT_EQ(texture.unlocks, 0);
+  texture.failLocks = false;
+  video.uploadFrame(textures);
+  EXPECT_EQ(video.lastDecodedFrame(), 10);
+  EXPECT_EQ(texture.unlocks, 1);
+}
+
+// Damaged clips made from the good one: decoding stops where the data stops,
+// and the last good picture stays.
+TEST_F(MediaPlayerTest, DamagedClipsKeepTheLastGoodPicture) {
+  const std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
+  // Offset of frame record 20.
+  std::size_t offset = 32;
+  for (int frame = 0; frame < 20; ++frame) offset += 12 + (clip[offset] | clip[offset + 1] << 8 | clip[offset + 2] << 16);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int shownFrame;  // -1: nothing written
+  };
+  const std::string whole(clip.begin(), clip.end());
+  std::string zeroRate = whole;
+  zeroRate.replace(16, 8, std::string(8, '\0'));
+  std::string noFrames = whole;
+  noFrames.replace(24, 4, std::string(4, '\0'));
+  const Case cases[] = {
+      {"cut inside frame 20", whole.substr(0, offset + 20), 19},
+      {"cut inside the record header of frame 20", whole.substr(0, offset + 5), 19},
+      {"header only", whole.substr(0, 32), -1},
+      {"header of 20 bytes", whole.substr(0, 20), -1},
+      {"rate and scale 0", zeroRate, 0},
+      {"frame count 0", noFrames, -1},
+  };
+  TempDir dir;
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  for (const Case& c : cases) {
+    writeFile(dir.path() / "damaged.ivf", c.bytes);
+    const int handle = player.createVideo(widePath(dir.path() / "damaged.ivf"));
+    ASSERT_GE(handle, 0) << c.what;
+    MemoryTexture texture(32, 24);
+    player.setVideoTexture(handle, &texture);
+    player.setVideoTime(handle, timeOfFrame(30));
+    player.uploadAll();
+    if (c.shownFrame < 0) {
+      EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), 32 * 24 * 4) << c.what;
+    } else {
+      EXPECT_EQ(compareBottomUp(reference, c.shownFrame, texture.bytes.data(), 128, 32, 24, fill).largest, 0)
+          << c.what;
+    }
+    player.destroyVideo(handle);
+  }
+}
+
+TEST_F(MediaPlayerTest, HeaderLargerThanTheDecodedPictureWritesOnlyThePicture) {
+  std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
+  clip[12] = 40;  // header says 40 × 30, the frames are 32 × 24
+  clip[14] = 30;
+  TempDir dir;
+  writeFile(dir.path() / "large.ivf", std::string(clip.begin(), clip.end()));
+  const int handle = player.createVideo(widePath(dir.path() / "large.ivf"));
+  MemoryTexture texture(40, 30);
+  player.setVideoTexture(handle, &texture);
+  // Rows 0-5 of memory (the bottom of the 30-row rectangle) and columns past
+  // 32 stay untouched; the picture sits in the top-left of the picture space.
+  for (int row = 0; row < 30; ++row) {
+    for (int byte = 0; byte < 160; ++byte) {
+      const bool written = row >= 6 && byte < 128;
+      if (!written) {
+        ASSERT_EQ(texture.bytes[row * 160 + byte], fill) << "row " << row << " byte " << byte;
+      }
+    }
+  }
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  const PictureDifference difference = compareBottomUp(reference, 0, texture.bytes.data() + 6 * 160, 160, 32, 24, 0);
+  EXPECT_EQ(difference.largest, 0);
+}
+
+TEST_F(MediaPlayerTest, HandlesAreDistinctInRangeAndBadHandlesDoNothing) {
+  std::set<int> handles;
+  for (int i = 0; i < 20; ++i) {
+    const int handle = create(evenClip);
+    EXPECT_GE(handle, 0);
+    EXPECT_LE(handle, 32767);
+    EXPECT_TRUE(handles.insert(handle).second) << "handle " << handle << " handed out twice";
+  }
+  EXPECT_EQ(player.createVideo(widen(fixturePath("missing.ivf"))), -1);
+  const int handle = *handles.begin();
+  int unused = 0;
+  while (handles.count(unused)) ++unused;
+  VideoInfo info;
+  info.width = -7;
+  EXPECT_FALSE(player.videoInfo(unused, info));
+  EXPECT_EQ(info.width, -7);
+  EXPECT_FALSE(player.isVideoPlaying(unused));
+  player.playVideo(unused, 0, -1);
+  player.destroyVideo(unused);
+
+  player.playVideo(handle, 2, 5);
+  ASSERT_TRUE(player.videoInfo(handle, info));
+  EXPECT_EQ(info.width, 32);
+  EXPECT_EQ(info.height, 24);
+  EXPECT_EQ(info.rate, 30);
+  EXPECT_EQ(info.scale, 1);
+  EXPECT_EQ(info.frameCount, 40);
+  EXPECT_FLOAT_EQ(info.duration, 40.0f / 30.0f) << "the header's duration, not the end time of play";
+  player.destroyVideo(handle);
+  player.destroyVideo(handle);
+  EXPECT_FALSE(player.videoInfo(handle, info));
+}
+
+TEST_F(MediaPlayerTest, VideoFromAReleasedPackKeepsDecoding) {
+  TempDir dir;
+  const std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
+  file_system::testing::PackImage pack;
+  pack.add(u"Videos/Clip.ivf", std::string(clip.begin(), clip.end()), 5);
+  writeFile(dir.path() / "videos.pack", pack.bytes());
+  auto& registry = file_system::FileSystemManager::instance();
+  registry.mount(L"pack", std::make_shared<file_system::PackFileSystem>(widePath(dir.path() / "videos.pack")));
+  const int handle = player.createVideo(L"pack://videos/clip.ivf");
+  ASSERT_GE(handle, 0);
+  MemoryTexture texture(32, 24);
+  player.setVideoTexture(handle, &texture);
+  registry.unmount(L"pack");
+  EXPECT_EQ(player.createVideo(L"pack://videos/clip.ivf"), -1);
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  for (int frame : {25, 39, 4}) {
+    player.setVideoTime(handle, timeOfFrame(frame));
+    player.uploadAll();
+    EXPECT_EQ(compareBottomUp(reference, frame, texture.bytes.data(), 128, 32, 24, fill).largest, 0)
+        << "frame " << frame;
+  }
+}
+
+TEST_F(MediaPlayerTest, SettingATextureRunsAPassAndNullIsNeverLocked) {
+  const int first = create(evenClip);
+  const int second = create(oddClip);
+  MemoryTexture texture(32, 24);
+  player.setVideoTexture(first, &texture);
+  EXPECT_EQ(texture.locks.size(), 1u);
+  player.setVideoTexture(second, nullptr);
+  EXPECT_EQ(texture.locks.size(), 2u) << "the pass covers every video";
+  EXPECT_EQ(textures.nullLocks, 0);
+  player.setVideoTexture(-1, &texture);
+  EXPECT_EQ(texture.locks.size(), 2u) << "no pass for an unknown handle";
+}
+
+}  // namespace
+}  // namespace lks::media

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
+
+namespace lks::media {
+
+// One libvpx VP8 decoder context, created without configuration (it decodes
+// on the calling thread) and destroyed once.
+class Vp8Decoder {
+ public:
+  Vp8Decoder();
+  ~Vp8Decoder();
+  Vp8Decoder(const Vp8Decoder&) = delete;
+  Vp8Decoder& operator=(const Vp8Decoder&) = delete;
+
+  // Decodes one compressed frame and returns the last picture it produced, or
+  // null when it produced none. After a rejected frame the picture of an
+  // earlier call must not be used any more: libvpx may have reallocated the
+  // buffers it pointed into.
+  const vpx_image_t* decode(const unsigned char* data, std::size_t size, bool& rejected);
+
+  // A fresh decoder state, for decoding again from the first frame.
+  void reset();
+  void destroy();
+  bool created() const { return created_; }
+
+ private:
+  void create();
+
+  vpx_codec_ctx_t context_ = {};
+  vpx_codec_iter_t iterator_ = nullptr;
+  bool created_ = false;
+};
+
+}  // namespace lks::media
