@@ -70,7 +70,9 @@ HRESULT WINAPI D3DXCreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Hei
 // uncompressed) are copied as stored when the device takes that format;
 // other images become A8R8G8B8, or X8R8G8B8 without alpha. Any other
 // uncompressed format is converted to. Texels equal to a non-zero ColorKey
-// become transparent black. No palette is ever written to pPalette.
+// become transparent black. No palette is ever written to pPalette. The
+// texture is filled by locking it, so Pool must be one the device lets us
+// lock (D3DPOOL_MANAGED or D3DPOOL_SYSTEMMEM).
 HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(
     IDirect3DDevice8* pDevice, LPCVOID pSrcData, UINT SrcDataSize, UINT Width, UINT Height,
     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
