@@ -18,6 +18,8 @@ PACKAGES=(
   libxxf86vm1:i386
   # display, screenshots and media tools for fixtures
   xvfb x11-apps x11-utils imagemagick ffmpeg vpx-tools webp fonts-dejavu-core
+  # image decoders compiled into our D3DX layer
+  libstb-dev
 )
 
 missing() {

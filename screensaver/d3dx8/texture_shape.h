@@ -1,0 +1,28 @@
+// The size and level count a texture gets on a device with given limits:
+// the rules of D3DXCheckTextureRequirements, kept apart from Direct3D so the
+// host can test them.
+#pragma once
+#include <cstdint>
+
+namespace d3dx8 {
+
+struct TextureLimits {
+  bool powerOfTwoOnly = false;
+  bool squareOnly = false;
+  bool mipmaps = true;
+  uint32_t maxWidth = 0;  // 0: no limit known
+  uint32_t maxHeight = 0;
+};
+
+struct TextureShape {
+  uint32_t width;
+  uint32_t height;
+  uint32_t levels;  // 0 asks for the full chain
+};
+
+// Sizes of 0 must be replaced by the caller's default first.
+TextureShape fitTextureShape(TextureShape wanted, const TextureLimits& limits);
+
+uint32_t fullMipChainLength(uint32_t width, uint32_t height);
+
+}  // namespace d3dx8
