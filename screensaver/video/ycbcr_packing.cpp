@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wf {
 namespace {
 
@@ -16,6 +20,53 @@ bool covers(const th_img_plane& plane, uint64_t lastColumn, uint64_t lastRow)
         && lastColumn < static_cast<uint64_t>(plane.width) && lastRow < static_cast<uint64_t>(plane.height);
 }
 
+// Sixteen pixels of a half-width chroma row from an even column on: the
+// interleaved Cr/Cb pairs, each doubled, become the low halves of the words
+// and the luma bytes their high halves.
+uint32_t packSixteenPixelRuns(const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
+                              uint32_t width, uint32_t* out)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Pictures are written well before they are read (the clip decodes
+    // ahead), so aligned rows bypass the cache instead of first reading
+    // every line they overwrite.
+    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    uint32_t col = 0;
+    for (; col + 16 <= width; col += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + col));
+        const __m128i crCb = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + col / 2)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + col / 2)));
+        const __m128i chromaLow = _mm_unpacklo_epi16(crCb, crCb);
+        const __m128i chromaHigh = _mm_unpackhi_epi16(crCb, crCb);
+        const __m128i lumaLow = _mm_unpacklo_epi8(luma, zero);
+        const __m128i lumaHigh = _mm_unpackhi_epi8(luma, zero);
+        __m128i* words = reinterpret_cast<__m128i*>(out + col);
+        const __m128i w0 = _mm_unpacklo_epi16(chromaLow, lumaLow);
+        const __m128i w1 = _mm_unpackhi_epi16(chromaLow, lumaLow);
+        const __m128i w2 = _mm_unpacklo_epi16(chromaHigh, lumaHigh);
+        const __m128i w3 = _mm_unpackhi_epi16(chromaHigh, lumaHigh);
+        if (aligned) {
+            _mm_stream_si128(words, w0);
+            _mm_stream_si128(words + 1, w1);
+            _mm_stream_si128(words + 2, w2);
+            _mm_stream_si128(words + 3, w3);
+        } else {
+            _mm_storeu_si128(words, w0);
+            _mm_storeu_si128(words + 1, w1);
+            _mm_storeu_si128(words + 2, w2);
+            _mm_storeu_si128(words + 3, w3);
+        }
+    }
+    if (aligned)
+        _mm_sfence();
+    return col;
+#else
+    (void)y, (void)cb, (void)cr, (void)width, (void)out;
+    return 0;
+#endif
+}
+
 // Half-width chroma: each pair of pixels shares one Cb/Cr sample.
 void packRowHalfChroma(const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
                        uint32_t firstColumn, uint32_t width, uint32_t* out)
@@ -27,6 +78,10 @@ void packRowHalfChroma(const unsigned char* y, const unsigned char* cb, const un
         ++cb;
         ++cr;
     }
+    const uint32_t packed = packSixteenPixelRuns(y + col, cb, cr, width - col, out + col);
+    col += packed;
+    cb += packed / 2;
+    cr += packed / 2;
     for (; col + 1 < width; col += 2, ++cb, ++cr) {
         const uint32_t chroma = uint32_t(*cb) << 8 | *cr;
         out[col] = uint32_t(y[col]) << 16 | chroma;

@@ -112,10 +112,11 @@ int main(int argc, char** argv)
         }
         size = clip->frameSize();
         int handed = 1; // picture 0 is decoded but never handed out
-        for (uint32_t index = 1; !clip->isFinished() || handed < 2; ++index) {
+        for (uint32_t index = 1;; ++index) {
             if (clip->frameAt((index + 0.5f) / 25.0f))
                 ++handed;
-            if (clip->isFinished())
+            // The end is found up to 19 pictures ahead of the clock.
+            if (clip->isFinished() && index + 1 >= clip->duration() * 25.0f)
                 break;
         }
         const double seconds = secondsSince(start);

@@ -44,19 +44,25 @@ TEST(PackYCbCrTest, TwoByTwoPictureGivesOneWordPerPixel)
     EXPECT_EQ(words, (std::vector<uint32_t>{0x000A64C8, 0x001464C8, 0x001E64C8, 0x002864C8}));
 }
 
-// Each pixel's luma is 16 * y + x and its chroma names the sample that covers
-// it, so every word says where its samples came from.
-Planes labelledPlanes(int width, int height, int xShift, int yShift)
+// Labels that mix column and row, so a sample taken from the wrong place
+// shows.
+unsigned char lumaLabel(int x, int y) { return static_cast<unsigned char>(x * 7 + y * 31); }
+unsigned char cbLabel(int cx, int cy) { return static_cast<unsigned char>(cx * 13 + cy * 5 + 2); }
+unsigned char crLabel(int cx, int cy) { return static_cast<unsigned char>(cx * 3 + cy * 17 + 1); }
+
+const int PlaneWidth = 40, PlaneHeight = 8;
+
+Planes labelledPlanes(int xShift, int yShift)
 {
-    Planes p(width, height, width >> xShift, height >> yShift);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            p.set(0, x, y, static_cast<unsigned char>(16 * y + x));
+    Planes p(PlaneWidth, PlaneHeight, PlaneWidth >> xShift, PlaneHeight >> yShift);
+    for (int y = 0; y < PlaneHeight; ++y) {
+        for (int x = 0; x < PlaneWidth; ++x)
+            p.set(0, x, y, lumaLabel(x, y));
     }
-    for (int y = 0; y < height >> yShift; ++y) {
-        for (int x = 0; x < width >> xShift; ++x) {
-            p.set(1, x, y, static_cast<unsigned char>(0x80 | (y << 3) | x));
-            p.set(2, x, y, static_cast<unsigned char>(0x40 | (y << 3) | x));
+    for (int y = 0; y < PlaneHeight >> yShift; ++y) {
+        for (int x = 0; x < PlaneWidth >> xShift; ++x) {
+            p.set(1, x, y, cbLabel(x, y));
+            p.set(2, x, y, crLabel(x, y));
         }
     }
     return p;
@@ -64,8 +70,8 @@ Planes labelledPlanes(int width, int height, int xShift, int yShift)
 
 uint32_t expectedWord(int x, int y, int xShift, int yShift)
 {
-    const uint32_t cx = x >> xShift, cy = y >> yShift;
-    return uint32_t(16 * y + x) << 16 | (0x80 | cy << 3 | cx) << 8 | (0x40 | cy << 3 | cx);
+    const int cx = x >> xShift, cy = y >> yShift;
+    return uint32_t(lumaLabel(x, y)) << 16 | uint32_t(cbLabel(cx, cy)) << 8 | crLabel(cx, cy);
 }
 
 struct RegionCase {
@@ -80,7 +86,7 @@ class PackYCbCrRegionTest : public testing::TestWithParam<RegionCase> {};
 TEST_P(PackYCbCrRegionTest, EveryPixelTakesItsOwnLumaAndCoveringChroma)
 {
     const RegionCase& c = GetParam();
-    Planes p = labelledPlanes(16, 8, c.xShift, c.yShift);
+    Planes p = labelledPlanes(c.xShift, c.yShift);
     if (c.bottomUp)
         p.flip();
     // A guard word after the picture catches writes past its end.
@@ -89,7 +95,7 @@ TEST_P(PackYCbCrRegionTest, EveryPixelTakesItsOwnLumaAndCoveringChroma)
     for (uint32_t row = 0; row < c.region.height; ++row) {
         for (uint32_t col = 0; col < c.region.width; ++col) {
             const int x = static_cast<int>(c.region.x + col), y = static_cast<int>(c.region.y + row);
-            const int planeY = c.bottomUp ? 7 - y : y;
+            const int planeY = c.bottomUp ? PlaneHeight - 1 - y : y;
             // Flipping reverses the rows: recompute what that row holds.
             uint32_t expected = expectedWord(x, planeY, c.xShift, c.yShift);
             ASSERT_EQ(words[row * c.region.width + col], expected) << "pixel " << col << "," << row;
@@ -99,25 +105,26 @@ TEST_P(PackYCbCrRegionTest, EveryPixelTakesItsOwnLumaAndCoveringChroma)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackYCbCrRegionTest, testing::Values(
-    RegionCase{"whole420", 1, 1, {0, 0, 16, 8}, false},
-    RegionCase{"oddSizeWritesLastColumnAndRow", 1, 1, {0, 0, 15, 7}, false},
+    RegionCase{"whole420", 1, 1, {0, 0, 40, 8}, false},
+    RegionCase{"oddSizeWritesLastColumnAndRow", 1, 1, {0, 0, 39, 7}, false},
     RegionCase{"oddOffset", 1, 1, {3, 1, 9, 5}, false},
-    RegionCase{"bottomUpPlanes", 1, 1, {2, 2, 12, 5}, true},
-    RegionCase{"chroma422", 1, 0, {1, 0, 14, 8}, false},
-    RegionCase{"chroma444", 0, 0, {0, 3, 16, 5}, false}),
+    RegionCase{"oddOffsetWide", 1, 1, {1, 1, 37, 6}, false},
+    RegionCase{"bottomUpPlanes", 1, 1, {2, 2, 34, 5}, true},
+    RegionCase{"chroma422", 1, 0, {1, 0, 38, 8}, false},
+    RegionCase{"chroma444", 0, 0, {0, 3, 40, 5}, false}),
     [](const testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
 
 TEST(PackYCbCrTest, RefusesRegionsThePlanesDoNotCover)
 {
-    Planes p = labelledPlanes(16, 8, 1, 1);
-    std::vector<uint32_t> words(16 * 8 + 64, 0xDEADBEEF);
+    Planes p = labelledPlanes(1, 1);
+    std::vector<uint32_t> words(PlaneWidth * PlaneHeight + 64, 0xDEADBEEF);
     const PictureRegion outside[] = {
-        {0, 0, 17, 8}, {0, 0, 16, 9}, {1, 0, 16, 8}, {0, 0, 0, 8}, {0xFFFFFFFF, 0, 2, 2}};
+        {0, 0, 41, 8}, {0, 0, 40, 9}, {1, 0, 40, 8}, {0, 0, 0, 8}, {0xFFFFFFFF, 0, 2, 2}};
     for (const PictureRegion& region : outside)
         EXPECT_FALSE(wf::packYCbCr(p.planes, region, words.data())) << region.x << "," << region.width;
-    Planes small = labelledPlanes(16, 8, 1, 1);
+    Planes small = labelledPlanes(1, 1);
     small.planes[2].height = 3; // a chroma plane too short for the picture
-    EXPECT_FALSE(wf::packYCbCr(small.planes, PictureRegion{0, 0, 16, 8}, words.data()));
+    EXPECT_FALSE(wf::packYCbCr(small.planes, PictureRegion{0, 0, 40, 8}, words.data()));
     EXPECT_EQ(words[0], 0xDEADBEEFu);
 }
 
