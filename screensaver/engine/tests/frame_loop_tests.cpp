@@ -244,3 +244,74 @@ TEST_F(FrameLoop, AltF4ClosesOnlyWhenTheExitFunctionAgrees)
     MSG message;
     EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
+
+namespace {
+
+HCURSOR g_cursorInFrame = reinterpret_cast<HCURSOR>(1);
+
+bool checkCursorInFrame()
+{
+    HWND window = QTM_Impl::instance()->window();
+    SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    g_cursorInFrame = GetCursor();
+    return true;
+}
+
+} // namespace
+
+TEST_F(FrameLoop, CursorIsHiddenOverTheClientWhileRunning)
+{
+    startWindowed();
+    engine->Input_SetCursor(LoadCursor(nullptr, IDC_CROSS));
+    engine->System_SetFunc(FrameFunction, checkCursorInFrame);
+    ASSERT_TRUE(engine->System_Start());
+    EXPECT_EQ(g_cursorInFrame, nullptr);
+}
+
+TEST_F(FrameLoop, WindowReturnsToFullScreenASecondAfterActivation)
+{
+    startWindowed();
+    engine->System_SetFunc(BeforeToggleFunction, beforeToggle);
+    engine->System_SetFunc(AfterToggleFunction, afterToggle);
+    engine->System_SetInt(FrameRate, 50);
+    HWND window = engine->System_GetHwnd(EngineWindow);
+
+    // Activation without a pending return arms nothing.
+    SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    g_framesToRun = 10;
+    ASSERT_TRUE(engine->System_Start());
+    EXPECT_TRUE(g_calls.empty());
+
+    // After a Win+Tab switch: activation arms the return one second later.
+    impl->setFullScreenReturnPending(true);
+    SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    const float armedAt = engine->Timer_Time();
+    g_frames = 0;
+    g_framesToRun = 70;  // about 1.4 s
+    ASSERT_TRUE(engine->System_Start());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"before", "after"}));
+    EXPECT_FALSE(engine->System_GetBool(Windowed));
+    EXPECT_GT(engine->Timer_Time(), armedAt + 1.0f);
+
+    // Deactivation cancels an armed return.
+    engine->System_SetBool(Windowed, true);
+    impl->setFullScreenReturnPending(true);
+    SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    g_calls.clear();
+    g_frames = 0;
+    g_framesToRun = 70;
+    ASSERT_TRUE(engine->System_Start());
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(IsIconic(window));
+}
+
+TEST_F(FrameLoop, PowerStatusIsAKnownValue)
+{
+    startWindowed();
+    impl->startPowerProbe();
+    const int32_t status = engine->System_GetInt(PowerStatus);
+    EXPECT_TRUE(status == PowerOnMains || status == PowerUnknown || (status >= 0 && status <= 100) ||
+                status == 255)
+        << status;
+}
