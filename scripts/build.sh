@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Builds the three configurations: the x86 and x64 Windows binaries (into
 # dist/<arch>/) and the native host build of the portable code.
-# Usage: build.sh [i686|x86_64|host|fuzz ...]   (default: all four)
-# "fuzz" is a host build with clang that builds only the fuzz targets.
+# Usage: build.sh [i686|x86_64|host|host-asan|fuzz ...]   (default: i686 x86_64 host)
+# "host-asan" is the host build under AddressSanitizer and UBSan (the test
+# command runs the host tests there); "fuzz" is a host build with clang that
+# builds only the fuzz targets.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 configs=("$@")
-[ ${#configs[@]} -gt 0 ] || configs=(i686 x86_64 host fuzz)
+[ ${#configs[@]} -gt 0 ] || configs=(i686 x86_64 host)
 
 for config in "${configs[@]}"; do
   dir=$PROJECT_ROOT/build/$config
   args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja)
   case $config in
     i686|x86_64) args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake") ;;
-    host) [ -n "${COMPANIONS_SANITIZE:-}" ] && args+=(-DCOMPANIONS_SANITIZE=ON) ;;
+    host) ;;
+    host-asan) args+=(-DCOMPANIONS_SANITIZE=ON) ;;
     fuzz) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCOMPANIONS_FUZZ=ON) ;;
     *) die "unknown configuration '$config'" ;;
   esac

@@ -7,7 +7,7 @@ source "$(dirname "$0")/../testing/wine/harness.sh"
 set -e
 
 "$PROJECT_ROOT/scripts/bootstrap.sh"
-"$PROJECT_ROOT/scripts/build.sh"
+"$PROJECT_ROOT/scripts/build.sh" i686 x86_64 host-asan fuzz
 
 run_dir=$(mktemp -d /tmp/companions-tests.XXXXXX)
 cleanup() { stop_prefixes; stop_xvfb; rm -rf "$run_dir"; }
@@ -47,7 +47,7 @@ run_fuzzers() {
 }
 
 set +e
-run_ctest host "$PROJECT_ROOT/build/host" -j"$(nproc)"
+run_ctest "host (ASan, UBSan)" "$PROJECT_ROOT/build/host-asan" -j"$(nproc)"
 run_fuzzers
 
 start_xvfb
