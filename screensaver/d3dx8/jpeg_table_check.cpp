@@ -1,0 +1,73 @@
+#include "screensaver/d3dx8/jpeg_table_check.h"
+
+namespace d3dx8 {
+namespace {
+
+constexpr uint8_t kStartOfImage = 0xD8, kStartOfScan = 0xDA, kHuffmanTables = 0xC4,
+                  kEndOfImage = 0xD9;
+
+bool isStandalone(uint8_t marker) {
+  return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == kStartOfImage;
+}
+
+// The tables of one segment: a class/slot byte, 16 code counts, then the codes.
+bool tablesFit(const uint8_t* segment, size_t length) {
+  size_t at = 0;
+  while (at < length) {
+    if (length - at < 17) return false;
+    unsigned codes = 0;
+    for (size_t i = 1; i <= 16; ++i) codes += segment[at + i];
+    if (codes > 256 || codes > length - at - 17) return false;
+    at += 17 + codes;
+  }
+  return true;
+}
+
+// After a scan header: entropy-coded bytes run to the next marker that is
+// neither a stuffed zero nor a restart.
+size_t skipEntropyData(const uint8_t* data, size_t size, size_t at) {
+  while (at + 1 < size) {
+    if (data[at] == 0xFF && data[at + 1] != 0 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)) {
+      return at;
+    }
+    ++at;
+  }
+  return size;
+}
+
+}  // namespace
+
+bool jpegHuffmanTablesFit(const uint8_t* data, size_t size) {
+  // The decoder takes any run of 0xFF fill bytes before a marker, the first
+  // one included.
+  size_t at = 0;
+  while (at < size && data[at] == 0xFF) ++at;
+  if (at < 1 || at >= size || data[at] != kStartOfImage) return true;
+  ++at;
+  while (at + 1 < size) {
+    if (data[at] != 0xFF) {  // junk between segments: the decoder skips it too
+      ++at;
+      continue;
+    }
+    const uint8_t marker = data[at + 1];
+    at += 2;
+    if (marker == 0xFF) {  // fill byte
+      --at;
+      continue;
+    }
+    if (isStandalone(marker)) continue;
+    if (marker == kEndOfImage) return true;
+    // A segment cut off by the end of the block: the decoder would read the
+    // missing bytes as zeros (counts included) before noticing; the file is
+    // truncated and fails anyway.
+    if (at + 2 > size) return false;
+    const size_t length = size_t(data[at]) << 8 | data[at + 1];
+    if (length < 2 || length > size - at) return false;
+    if (marker == kHuffmanTables && !tablesFit(data + at + 2, length - 2)) return false;
+    at += length;
+    if (marker == kStartOfScan) at = skipEntropyData(data, size, at);
+  }
+  return true;
+}
+
+}  // namespace d3dx8
