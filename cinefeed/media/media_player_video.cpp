@@ -7,7 +7,9 @@
 namespace lks::media {
 
 MediaPlayer::Video::Video(std::shared_ptr<std::istream> stream)
-    : reader_(std::move(stream)), header_(reader_.header()), clock_(durationOf(header_)) {}
+    : reader_(std::move(stream)), header_(reader_.header()), clock_(durationOf(header_)) {
+  decoder_.limitPictureSize(header_.width, header_.height);
+}
 
 VideoInfo MediaPlayer::Video::info() const {
   VideoInfo info;
@@ -32,7 +34,12 @@ void MediaPlayer::Video::decodeForwardTo(int target) {
   // Every packet up to the target is decoded: VP8 frames depend on the ones
   // before them.
   for (; lastDecoded_ < target; ++lastDecoded_) {
-    if (!reader_.readFrame(frame_)) continue;  // the data ended: the last good picture stays
+    if (!reader_.readFrame(frame_)) {
+      // The data ended: the last good picture stays. A header may claim
+      // billions of frames, so do not walk the rest one by one.
+      lastDecoded_ = target;
+      break;
+    }
     bool rejected = false;
     const vpx_image_t* image = decoder_.decode(frame_.data(), frame_.size(), rejected);
     if (image || rejected) image_ = image;

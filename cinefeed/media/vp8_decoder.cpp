@@ -1,6 +1,5 @@
 #include "cinefeed/media/vp8_decoder.h"
 
-#include <limits>
 
 namespace lks::media {
 
@@ -17,6 +16,18 @@ void Vp8Decoder::destroy() {
   created_ = false;
 }
 
+void Vp8Decoder::limitPictureSize(int width, int height) {
+  maxWidth_ = static_cast<unsigned int>(width > 0 ? width : 0);
+  maxHeight_ = static_cast<unsigned int>(height > 0 ? height : 0);
+}
+
+bool Vp8Decoder::isTooLarge(const unsigned char* data, unsigned int size) const {
+  vpx_codec_stream_info_t info = {};
+  info.sz = sizeof info;
+  if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), data, size, &info) != VPX_CODEC_OK) return false;
+  return info.is_kf && (info.w > maxWidth_ || info.h > maxHeight_);
+}
+
 void Vp8Decoder::reset() {
   destroy();
   create();
@@ -26,6 +37,10 @@ const vpx_image_t* Vp8Decoder::decode(const unsigned char* data, std::size_t siz
   rejected = false;
   if (!created_ || size == 0 || size > std::numeric_limits<unsigned int>::max()) {
     rejected = size != 0;
+    return nullptr;
+  }
+  if (isTooLarge(data, static_cast<unsigned int>(size))) {
+    rejected = true;
     return nullptr;
   }
   rejected = vpx_codec_decode(&context_, data, static_cast<unsigned int>(size), nullptr, 0) != VPX_CODEC_OK;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <limits>
 
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
@@ -21,6 +22,11 @@ class Vp8Decoder {
   // buffers it pointed into.
   const vpx_image_t* decode(const unsigned char* data, std::size_t size, bool& rejected);
 
+  // Key frames larger than this are refused like corrupt ones: only the part
+  // inside the video's own picture size is ever shown, and a hostile size
+  // would otherwise cost the render thread seconds and gigabytes per frame.
+  void limitPictureSize(int width, int height);
+
   // A fresh decoder state, for decoding again from the first frame.
   void reset();
   void destroy();
@@ -28,10 +34,13 @@ class Vp8Decoder {
 
  private:
   void create();
+  bool isTooLarge(const unsigned char* data, unsigned int size) const;
 
   vpx_codec_ctx_t context_ = {};
   vpx_codec_iter_t iterator_ = nullptr;
   bool created_ = false;
+  unsigned int maxWidth_ = std::numeric_limits<unsigned int>::max();
+  unsigned int maxHeight_ = std::numeric_limits<unsigned int>::max();
 };
 
 }  // namespace lks::media

@@ -161,6 +161,45 @@ TEST_F(MediaPlayerTest, DamagedClipsKeepTheLastGoodPicture) {
   }
 }
 
+// A header that claims far more frames than the file holds, asked for a
+// frame near its claimed end: the last frame present stays, and the pass does
+// not step through the missing billions one at a time.
+TEST_F(MediaPlayerTest, FrameCountFarBeyondTheRecordsKeepsTheLastFrame) {
+  std::string clip;
+  for (std::uint8_t byte : readBytes(fixturePath("clip_32x24.ivf"))) clip += static_cast<char>(byte);
+  clip.replace(24, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+  TempDir dir;
+  writeFile(dir.path() / "claims_more.ivf", clip);
+  const int handle = player.createVideo(widePath(dir.path() / "claims_more.ivf"));
+  ASSERT_GE(handle, 0);
+  MemoryTexture texture(32, 24);
+  player.setVideoTexture(handle, &texture);
+  player.setVideoTime(handle, 7.0e7f);
+  player.uploadAll();
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  EXPECT_EQ(compareBottomUp(reference, 39, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
+  player.destroyVideo(handle);
+}
+
+// Key frames larger than the header's picture are refused like corrupt ones:
+// a hostile size would cost seconds and gigabytes per frame, and only the
+// part inside the header's size could ever be shown.
+TEST_F(MediaPlayerTest, FramesLargerThanTheHeaderAreRefused) {
+  std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
+  clip[12] = 16;  // header says 16 × 12, the frames are 32 × 24
+  clip[14] = 12;
+  TempDir dir;
+  writeFile(dir.path() / "small.ivf", std::string(clip.begin(), clip.end()));
+  const int handle = player.createVideo(widePath(dir.path() / "small.ivf"));
+  ASSERT_GE(handle, 0);
+  MemoryTexture texture(16, 12);
+  player.setVideoTexture(handle, &texture);
+  player.setVideoTime(handle, timeOfFrame(5));
+  player.uploadAll();
+  EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), 16 * 12 * 4);
+  player.destroyVideo(handle);
+}
+
 TEST_F(MediaPlayerTest, HeaderLargerThanTheDecodedPictureWritesOnlyThePicture) {
   std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
   clip[12] = 40;  // header says 40 × 30, the frames are 32 × 24
