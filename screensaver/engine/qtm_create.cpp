@@ -43,6 +43,9 @@ void QTM_Impl::Release()
         return;
     if (window_ != nullptr)
         System_Finish();
+    // Sound can run without a window; the library and kept stream data
+    // must not outlive the engine.
+    stopSound();
     Resource_DropAllPacks();
     closeFileSearch();
     pacing_.reset();

@@ -3,6 +3,7 @@
 #include "screensaver/engine/frame_clock.h"
 #include "screensaver/engine/frame_pacing.h"
 #include "screensaver/engine/input_frame_state.h"
+#include "screensaver/engine/kept_stream_data.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/engine/resource_pack_list.h"
 
@@ -230,6 +231,7 @@ private:
     bool isSoundLoaded() const;
     void stopSound();
     void applySoundVolumes();
+    QTM_Effect decodeEffect(const void* data, uint32_t size);
 
     HINSTANCE module_;
     HWND window_ = nullptr;
@@ -283,6 +285,8 @@ private:
     void* direct3D_ = nullptr;
     void* device_ = nullptr;
     HMODULE soundLibrary_ = nullptr;
+    bool soundSilent_ = false;
+    KeptStreamData keptStreams_;
 
     InputFrameState input_;
 

@@ -1,52 +1,130 @@
 #include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/sound_functions.h"
 
-// The sound side of the engine. Until the audio library is built in it is
-// never loaded: sound start fails with a message when sound is wanted, and
-// every sound operation answers as it does without the library.
+// Loading, starting and stopping the audio library. Every sound operation
+// checks isSoundLoaded() first; the table is complete whenever it is true.
+
+SoundFunctions g_sound = {};
+
+namespace {
+
+constexpr WORD kLibraryVersion = 0x0203;
+
+// Configuration options of the library's global volumes.
+constexpr DWORD kEffectVolumeOption = 4;
+constexpr DWORD kStreamVolumeOption = 5;
+constexpr DWORD kMusicVolumeOption = 6;
+
+template <typename Function>
+bool lookUp(HMODULE library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return function != nullptr;
+}
+
+// All functions after the version, in the library's documented order.
+bool lookUpAll(HMODULE library)
+{
+    bool complete = true;
+#define LOOK_UP(member) complete = lookUp(library, "BASS_" #member, g_sound.member) && complete
+    LOOK_UP(GetDeviceDescription);
+    LOOK_UP(Init);
+    LOOK_UP(Free);
+    LOOK_UP(Start);
+    LOOK_UP(Pause);
+    LOOK_UP(Stop);
+    LOOK_UP(SetConfig);
+    LOOK_UP(SampleLoad);
+    LOOK_UP(SampleCreate);
+    LOOK_UP(SampleCreateDone);
+    LOOK_UP(SampleGetInfo);
+    LOOK_UP(SampleGetChannel);
+    LOOK_UP(SampleFree);
+    LOOK_UP(MusicLoad);
+    LOOK_UP(MusicFree);
+    LOOK_UP(MusicGetOrders);
+    LOOK_UP(MusicGetOrderPosition);
+    LOOK_UP(MusicSetAttribute);
+    LOOK_UP(MusicGetAttribute);
+    LOOK_UP(StreamCreateFile);
+    LOOK_UP(StreamFree);
+    LOOK_UP(ChannelGetInfo);
+    LOOK_UP(ChannelGetAttributes);
+    LOOK_UP(ChannelSetAttributes);
+    LOOK_UP(ChannelSlideAttributes);
+    LOOK_UP(ChannelIsSliding);
+    LOOK_UP(ChannelSetFlags);
+    LOOK_UP(ChannelGetData);
+    LOOK_UP(ChannelPlay);
+    LOOK_UP(ChannelPause);
+    LOOK_UP(ChannelStop);
+    LOOK_UP(ChannelIsActive);
+    LOOK_UP(ChannelGetLength);
+    LOOK_UP(ChannelGetPosition);
+    LOOK_UP(ChannelSetPosition);
+    LOOK_UP(ChannelSeconds2Bytes);
+    LOOK_UP(ChannelBytes2Seconds);
+#undef LOOK_UP
+    return complete;
+}
+
+} // namespace
 
 bool QTM_Impl::startSound()
 {
     if (!useSound_ || isSoundLoaded())
         return true;
-    fail("Can't start sound: no audio library in this build");
-    return false;
+    HMODULE library = LoadLibraryA("bass.dll");
+    if (library == nullptr) {
+        fail("Can't load BASS.DLL");
+        return false;
+    }
+    g_sound = {};
+    // A library of another version (or one missing a function) is let go
+    // at once: keeping it loaded with an incomplete table would let the
+    // sound operations call through null pointers.
+    if (!lookUp(library, "BASS_GetVersion", g_sound.GetVersion) || HIWORD(g_sound.GetVersion()) != kLibraryVersion ||
+        !lookUpAll(library)) {
+        g_sound = {};
+        FreeLibrary(library);
+        fail("Incorrect BASS.DLL version");
+        return false;
+    }
+    soundLibrary_ = library;
+
+    soundSilent_ = false;
+    const DWORD frequency = static_cast<DWORD>(sampleRate_);
+    if (g_sound.Init(-1, frequency, 0, window_, nullptr)) {
+        System_WriteLog("Sound Device: %s", g_sound.GetDeviceDescription(1));
+        System_WriteLog("Sample rate: %ld\n", static_cast<long>(sampleRate_));
+    } else {
+        fail("BASS Init failed, using no sound");
+        g_sound.Init(0, frequency, 0, window_, nullptr);
+        soundSilent_ = true;
+    }
+    applySoundVolumes();
+    return true;
 }
 
-void QTM_Impl::stopSound() {}
-bool QTM_Impl::isSoundLoaded() const { return soundLibrary_ != nullptr; }
-void QTM_Impl::applySoundVolumes() {}
+void QTM_Impl::stopSound()
+{
+    if (!isSoundLoaded())
+        return;
+    g_sound.Stop();
+    g_sound.Free();
+    FreeLibrary(soundLibrary_);
+    soundLibrary_ = nullptr;
+    g_sound = {};
+    keptStreams_.releaseAll([this](void* data) { Resource_Release(data); });
+}
 
-QTM_Effect QTM_Impl::Effect_Load(const void*, uint32_t) { return 0; }
-void QTM_Impl::Effect_Unload(QTM_Effect) {}
-QTM_Channel QTM_Impl::Effect_Play(QTM_Effect) { return 0; }
-QTM_Channel QTM_Impl::Effect_PlayTuned(QTM_Effect, int32_t, int32_t, float, bool) { return 0; }
-QTM_Music QTM_Impl::Music_Load(const void*, uint32_t) { return 0; }
-void QTM_Impl::Music_Unload(QTM_Music) {}
-QTM_Channel QTM_Impl::Music_Play(QTM_Music, bool, int32_t, int32_t, int32_t) { return 0; }
-void QTM_Impl::Music_SetAmplify(QTM_Music, int32_t) {}
-int32_t QTM_Impl::Music_GetAmplify(QTM_Music) { return -1; }
-int32_t QTM_Impl::Music_GetOrderCount(QTM_Music) { return -1; }
-void QTM_Impl::Music_SetPosition(QTM_Music, int32_t, int32_t) {}
-bool QTM_Impl::Music_GetPosition(QTM_Music, int32_t*, int32_t*) { return false; }
-void QTM_Impl::Music_SetInstrumentVolume(QTM_Music, int32_t, int32_t) {}
-int32_t QTM_Impl::Music_GetInstrumentVolume(QTM_Music, int32_t) { return -1; }
-void QTM_Impl::Music_SetChannelVolume(QTM_Music, int32_t, int32_t) {}
-int32_t QTM_Impl::Music_GetChannelVolume(QTM_Music, int32_t) { return -1; }
-QTM_Stream QTM_Impl::Stream_Load(const void*, uint32_t) { return 0; }
-void QTM_Impl::Stream_Unload(QTM_Stream) {}
-QTM_Channel QTM_Impl::Stream_Play(QTM_Stream, bool, int32_t) { return 0; }
-void QTM_Impl::Channel_SetPan(QTM_Channel, int32_t) {}
-void QTM_Impl::Channel_SetVolume(QTM_Channel, int32_t) {}
-void QTM_Impl::Channel_SetPitch(QTM_Channel, float) {}
-void QTM_Impl::Channel_Pause(QTM_Channel) {}
-void QTM_Impl::Channel_Resume(QTM_Channel) {}
-void QTM_Impl::Channel_Stop(QTM_Channel) {}
-void QTM_Impl::Channel_PauseAll() {}
-void QTM_Impl::Channel_ResumeAll() {}
-void QTM_Impl::Channel_StopAll() {}
-bool QTM_Impl::Channel_IsPlaying(QTM_Channel) { return false; }
-float QTM_Impl::Channel_GetLength(QTM_Channel) { return -1.0f; }
-float QTM_Impl::Channel_GetPosition(QTM_Channel) { return -1.0f; }
-void QTM_Impl::Channel_SetPosition(QTM_Channel, float) {}
-void QTM_Impl::Channel_Slide(QTM_Channel, float, int32_t, int32_t, float) {}
-bool QTM_Impl::Channel_IsSliding(QTM_Channel) { return false; }
+bool QTM_Impl::isSoundLoaded() const { return soundLibrary_ != nullptr; }
+
+void QTM_Impl::applySoundVolumes()
+{
+    if (!isSoundLoaded())
+        return;
+    g_sound.SetConfig(kEffectVolumeOption, static_cast<DWORD>(effectVolume_));
+    g_sound.SetConfig(kMusicVolumeOption, static_cast<DWORD>(musicVolume_));
+    g_sound.SetConfig(kStreamVolumeOption, static_cast<DWORD>(streamVolume_));
+}
