@@ -4,6 +4,7 @@
 //
 // Usage: clip_decode_bench <movie.ogv> [ffmpeg command, default "ffmpeg"]
 #include "screensaver/video/bench/bench_clock.h"
+#include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 
 #include <algorithm>
@@ -21,36 +22,9 @@
 
 namespace {
 
-class FileBytes : public ph::IInputStream {
-public:
-    explicit FileBytes(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
-    uint32_t read(void* buffer, uint32_t count) override
-    {
-        const size_t n = std::min<size_t>(count, bytes_.size() - position_);
-        std::copy_n(bytes_.data() + position_, n, static_cast<char*>(buffer));
-        position_ += n;
-        return static_cast<uint32_t>(n);
-    }
-    uint32_t size() override { return static_cast<uint32_t>(bytes_.size()); }
-    bool seek(uint32_t position) override
-    {
-        if (position > bytes_.size())
-            return false;
-        position_ = position;
-        return true;
-    }
-    const char* data() override { return bytes_.data(); }
-    uint32_t tell() override { return static_cast<uint32_t>(position_); }
-    bool eof() override { return position_ >= bytes_.size(); }
-
-private:
-    std::vector<char> bytes_;
-    size_t position_ = 0;
-};
-
 ph::Pointer<wf::TheoraVideoClip> openClip(const std::vector<char>& bytes)
 {
-    ph::Pointer<FileBytes> stream(new FileBytes(bytes), ph::adopt);
+    ph::Pointer<BytesStream> stream(new BytesStream(bytes), ph::adopt);
     return ph::Pointer<wf::TheoraVideoClip>(new wf::TheoraVideoClip(stream.get()), ph::adopt);
 }
 
