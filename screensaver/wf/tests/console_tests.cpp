@@ -208,13 +208,14 @@ TEST(ConsoleBufferKeys, CtrlVAppendsTheClipboardText)
     EXPECT_EQ(buffer.inputLine(), "xabc");
 }
 
-wf::InputEvent keyEvent(int key, int character)
+// Sends one key-down event straight to the console.
+bool keyDown(wf::Console& console, int key, int character)
 {
     wf::InputEvent event;
     event.type = wf::InputEvent::kKeyDown;
     event.key = key;
     event.character = character;
-    return event;
+    return console.keyDown(event);
 }
 
 TEST(ConsoleElement, StartsHiddenPausedAndOnTop)
@@ -243,12 +244,12 @@ TEST(ConsoleElement, ResumingEmptiesTheInputLineOnlyWhenPaused)
 {
     wf::Console& console = wf::Console::instance();
     console.pause();
-    EXPECT_TRUE(console.keyDown(keyEvent('H', 'h')));
+    EXPECT_TRUE(keyDown(console, 'H', 'h'));
     console.resume();
     EXPECT_FALSE(console.paused());
     EXPECT_EQ(console.buffer().inputLine(), "");
 
-    console.keyDown(keyEvent('H', 'h'));
+    keyDown(console, 'H', 'h');
     console.resume(); // already running: the line stays
     EXPECT_EQ(console.buffer().inputLine(), "h");
     console.buffer().clearInputLine();
