@@ -42,15 +42,15 @@ def check(condition, message):
 class Saver:
     """One installation of the screen saver in the prefix and its runs."""
 
-    def __init__(self, args, name):
+    def __init__(self, args, name, program=None):
         self.args = args
-        self.prefix = os.environ["WINEPREFIX_WIN64"]
+        self.prefix = os.environ[args.prefix_variable]
         self.display = os.environ["DISPLAY"]
         self.game = os.path.join(self.prefix, "drive_c", "e2e", name)
         self.folder = os.path.join(self.game, "saver")
         shutil.rmtree(self.game, ignore_errors=True)
         os.makedirs(self.folder)
-        shutil.copy(args.scr, os.path.join(self.folder, "screensaver.scr"))
+        shutil.copy(program or args.scr, os.path.join(self.folder, "screensaver.scr"))
         roaming = glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming"))
         check(roaming, "no roaming application-data folder in the prefix")
         self.roaming = roaming[0]
@@ -72,11 +72,12 @@ class Saver:
         if extra_line is not None:
             self.write(os.path.join(self.roaming, "E2E", "player.cfg"), extra_line + "\r\n")
 
-    def start(self, *switches):
+    def start(self, *switches, wrapper=()):
         log = os.path.join(self.game, "wine-output.txt")
         self.output = open(log, "wb")
         env = dict(os.environ, WINEPREFIX=self.prefix)
-        self.process = subprocess.Popen([self.args.wine, "screensaver.scr", *switches], cwd=self.folder, env=env,
+        self.process = subprocess.Popen([*wrapper, self.args.wine, "screensaver.scr", *switches], cwd=self.folder,
+                                        env=env,
                                         stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT)
 
     def running(self):
@@ -289,7 +290,24 @@ def case_preview(args):
     check("exited after box destroyed: 1 code 0" in out, "the saver did not exit when its box was destroyed")
 
 
+def case_smoke(args):
+    """The shipped build plays the movie at all (32-bit Wine is slow here)."""
+    saver = Saver(args, "smoke")
+    make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
+    saver.configure(extra_line="current_scr = movie.ogv")
+    saver.start("/s")
+    try:
+        shown = wait_for(lambda: uniform_colour(saver.screenshot()), 240, step=1.0)
+        check(shown, "the movie never covered the whole screen in one colour")
+        saver.screenshot("smoke-%s.xwd" % shown)
+        print("the screen showed %s" % shown)
+        close_with_key(saver)
+    finally:
+        saver.kill()
+
+
 CASES = {
+    "smoke": case_smoke,
     "full-run": case_full_run,
     "input-closes": case_input_closes,
     "failures": case_failures,
@@ -302,6 +320,8 @@ def main():
     parser.add_argument("--scr", required=True)
     parser.add_argument("--driver", required=True)
     parser.add_argument("--wine", default="/usr/lib/wine/wine64")
+    parser.add_argument("--prefix-variable", default="WINEPREFIX_WIN64",
+                        help="environment variable naming the Wine prefix to use")
     parser.add_argument("--artifacts", default="")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()

@@ -7,6 +7,7 @@
 #include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/pr/texture.h"
 #include "screensaver/video/theora_video_clip.h"
+#include "screensaver/video/video_frame.h"
 #include "screensaver/wf/movie_element_clock.h"
 
 namespace wf {
@@ -83,10 +84,25 @@ bool MovieElement::update(float dt)
         const FrameSize size = clip_->frameSize();
         // A short buffer would be read past its end by the conversion.
         const uint64_t needed = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
-        if (frame->elements && frame->count >= needed)
+        if (frame->elements && frame->count >= needed) {
             texture_->writeFrame(frame->elements);
+            countPicture(frame.get());
+        }
     }
     return true;
+}
+
+void MovieElement::countPicture(const ph::Data<unsigned int>* picture)
+{
+    ++picturesWritten_;
+    const auto* numbered = dynamic_cast<const VideoFrame*>(picture);
+    if (!numbered)
+        return;
+    const int32_t number = numbered->frameNumber;
+    // A lower number is the loop starting over, not a skip.
+    if (lastPictureNumber_ >= 0 && number > lastPictureNumber_ + 1)
+        picturesSkipped_ += static_cast<uint32_t>(number - lastPictureNumber_ - 1);
+    lastPictureNumber_ = number;
 }
 
 void MovieElement::drawContent()

@@ -4,6 +4,7 @@
 #include "screensaver/video/video_clip.h"
 #include "screensaver/wf/sprite_element.h"
 
+#include <cstdint>
 #include <string>
 
 namespace pr {
@@ -37,7 +38,14 @@ public:
     bool hasPicture() const { return animation_.get() != nullptr; }
     FrameSize pictureSize() const;
 
+    // Pictures written into the texture so far, and pictures of the movie
+    // passed over between two written ones (the clock outran the decoder).
+    uint32_t picturesWritten() const { return picturesWritten_; }
+    uint32_t picturesSkipped() const { return picturesSkipped_; }
+
 private:
+    void countPicture(const ph::Data<unsigned int>* picture);
+
     void prepareTexture();
 
     ph::Pointer<pr::VideoTexture> texture_;
@@ -46,6 +54,9 @@ private:
     std::string secondName_;
     float playbackTime_ = 0.0f;
     ph::Pointer<VideoClip> clip_;
+    uint32_t picturesWritten_ = 0;
+    uint32_t picturesSkipped_ = 0;
+    int32_t lastPictureNumber_ = -1;
 };
 
 } // namespace wf

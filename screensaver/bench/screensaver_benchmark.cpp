@@ -1,0 +1,121 @@
+// Runs the screen saver's window procedure full screen for a given time and
+// reports what it presented: frames drawn per second, movie pictures
+// written and skipped, the process's peak memory and CPU time per frame.
+//   screensaver_benchmark SECONDS [MOVIE_FPS]
+// Run it from an installation folder (settings file, ../app.config and the
+// extra configuration naming the movie), like the screen saver itself.
+#include "screensaver/engine/qtm.h"
+#include "screensaver/scrnsave/screen_saver_entry.h"
+#include "screensaver/wf/application.h"
+#include "screensaver/wf/movie_element.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QTM_Callback saverRender = nullptr;
+uint64_t framesPresented = 0;
+
+bool countingRender()
+{
+    ++framesPresented;
+    return saverRender ? saverRender() : false;
+}
+
+wf::MovieElement* findMovie()
+{
+    wf::Application* app = wf::Application::mainApplication;
+    if (!app)
+        return nullptr;
+    for (std::size_t i = 0; i < app->childCount(); ++i)
+        if (auto* movie = dynamic_cast<wf::MovieElement*>(app->childAt(i)))
+            return movie;
+    return nullptr;
+}
+
+double seconds(const FILETIME& time)
+{
+    ULARGE_INTEGER value;
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    return static_cast<double>(value.QuadPart) / 1e7;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double runSeconds = argc > 1 ? std::atof(argv[1]) : 120.0;
+    const double movieFps = argc > 2 ? std::atof(argv[2]) : 25.0;
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ScreenSaverProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "WindowsScreenSaverClass";
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_SAVEBITS | CS_DBLCLKS;
+    RegisterClassA(&windowClass);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, "WindowsScreenSaverClass", "benchmark", WS_POPUP | WS_VISIBLE,
+                                  GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                  width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window) {
+        std::printf("cannot create the window\n");
+        return 1;
+    }
+    wf::MovieElement* movie = findMovie();
+    if (!movie || !movie->loaded()) {
+        std::printf("no movie playing: check the installation folder\n");
+        DestroyWindow(window);
+        return 1;
+    }
+    QTM* engine = QTM::create();
+    saverRender = engine->System_GetFunc(qtm_state::RenderFunction);
+    engine->System_SetFunc(qtm_state::RenderFunction, &countingRender);
+    engine->Release();
+
+    const uint32_t writtenBefore = movie->picturesWritten();
+    const DWORD start = GetTickCount();
+    FILETIME created, exited, kernelStart, userStart;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelStart, &userStart);
+    framesPresented = 0;
+    MSG message;
+    while (GetTickCount() - start < runSeconds * 1000.0) {
+        if (!GetMessageA(&message, nullptr, 0, 0))
+            break;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    const double elapsed = (GetTickCount() - start) / 1000.0;
+    FILETIME kernelEnd, userEnd;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelEnd, &userEnd);
+    const double cpu = seconds(kernelEnd) - seconds(kernelStart) + seconds(userEnd) - seconds(userStart);
+    const uint32_t written = movie->picturesWritten() - writtenBefore;
+    const uint32_t skipped = movie->picturesSkipped();
+    const float playback = movie->playbackTime();
+
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    DestroyWindow(window);
+
+    const double presentedRate = framesPresented / elapsed;
+    const double pictureRate = written / elapsed;
+    std::printf("screen            %d x %d\n", width, height);
+    std::printf("run               %.1f s (clock at %.2f s of the movie)\n", elapsed, playback);
+    std::printf("frames presented  %llu, %.1f per second\n", static_cast<unsigned long long>(framesPresented),
+                presentedRate);
+    std::printf("movie pictures    %u written (%.1f per second; the movie has %.1f: ratio %.3f), %u skipped\n",
+                written, pictureRate, movieFps, pictureRate / movieFps, skipped);
+    std::printf("CPU               %.2f s, %.2f ms per presented frame, %.2f ms per movie picture\n", cpu,
+                framesPresented ? cpu * 1000.0 / framesPresented : 0.0, written ? cpu * 1000.0 / written : 0.0);
+    std::printf("peak memory       %.1f MB working set, %.1f MB committed (limit 150 MB: ratio %.2f)\n",
+                memory.PeakWorkingSetSize / 1048576.0, memory.PeakPagefileUsage / 1048576.0,
+                memory.PeakWorkingSetSize / 1048576.0 / 150.0);
+    return 0;
+}
