@@ -23,10 +23,13 @@ bool isDds(const void* bytes, uint32_t count)
 
 } // namespace
 
+DX8Texture::ImageDecoder DX8Texture::imageDecoder = D3DXCreateTextureFromFileInMemoryEx;
+DX8Texture::TextureMaker DX8Texture::textureMaker = D3DXCreateTexture;
+
 DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device) : device_(device)
 {
     if (width <= 0 || height <= 0 || device == nullptr ||
-        FAILED(D3DXCreateTexture(device, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+        FAILED(textureMaker(device, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                  &texture_))) {
         texture_ = nullptr;
         logCreationFailure();
@@ -74,7 +77,7 @@ bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps)
     D3DXIMAGE_INFO info = {};
     if (bytes != nullptr && count != 0 && device_ != nullptr) {
         for (D3DFORMAT format : tries) {
-            if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(
+            if (SUCCEEDED(imageDecoder(
                     device_, bytes, count, D3DX_DEFAULT, D3DX_DEFAULT, mipmaps ? 0 : 1, 0, format,
                     D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr, &texture_)))
                 break;

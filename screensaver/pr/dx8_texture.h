@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <d3d8.h>
 
+#include "screensaver/d3dx8/d3dx8.h"
+
 #include <string>
 
 namespace pr {
@@ -30,6 +32,18 @@ public:
     void reserved1() override {}
     void reserved2(uint32_t) override {}
     void writeFrame(const uint32_t* pixels) override;
+
+    // Decodes an image file into a texture (the D3DX call); tests put a
+    // stand-in here to see which formats are tried.
+    using ImageDecoder = HRESULT(WINAPI*)(IDirect3DDevice8*, LPCVOID, UINT, UINT, UINT, UINT, DWORD,
+                                          D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR,
+                                          D3DXIMAGE_INFO*, PALETTEENTRY*, IDirect3DTexture8**);
+    static ImageDecoder imageDecoder;
+    // Makes a blank texture (the D3DX call); tests put a stand-in here to
+    // play a device with other size rules.
+    using TextureMaker = HRESULT(WINAPI*)(IDirect3DDevice8*, UINT, UINT, UINT, DWORD, D3DFORMAT,
+                                          D3DPOOL, IDirect3DTexture8**);
+    static TextureMaker textureMaker;
 
     IDirect3DTexture8* texture() const { return texture_; }
     // Bytes from one row to the next in the current lock.
