@@ -62,11 +62,11 @@ TEST(SpriteGeometry, TexelOfASpritePixelWrapsIntoTheSurface)
              Case{frame(10, 20, 30, 40, 64, 64), 5, 6, true, 15, 26},
              Case{frame(60, 60, 30, 40, 64, 64), 10, 10, true, 6, 6},
              Case{frame(0, 0, 300, 300, 64, 64), 200.5f, 129.9f, true, 8, 1},
-             Case{frame(0, 0, 30, 40, 64, 64), 30, 0, false},
-             Case{frame(0, 0, 30, 40, 64, 64), -1, 0, false},
-             Case{frame(0, 0, 30, 40, 64, 64), 0, 40, false},
+             Case{frame(0, 0, 30, 40, 64, 64), 30, 0, false, 0, 0},
+             Case{frame(0, 0, 30, 40, 64, 64), -1, 0, false, 0, 0},
+             Case{frame(0, 0, 30, 40, 64, 64), 0, 40, false, 0, 0},
              // A zero-size surface has no texel: no endless wrapping.
-             Case{frame(0, 0, 30, 40, 0, 0), 1, 1, false},
+             Case{frame(0, 0, 30, 40, 0, 0), 1, 1, false, 0, 0},
              Case{frame(huge, 0, 30, 40, 64, 64), 1, 1, true, int(std::fmod(huge + 1, 64.0f)), 1},
          }) {
         int32_t tx = -1, ty = -1;
