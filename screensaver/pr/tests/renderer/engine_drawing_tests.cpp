@@ -6,6 +6,7 @@
 #include "screensaver/pr/resource_cache.h"
 #include "screensaver/pr/sprite.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
