@@ -75,23 +75,14 @@ protected:
 
     HWND makeParent()
     {
-        WNDCLASSA hostClass = {};
-        hostClass.lpfnWndProc = DefWindowProcA;
-        hostClass.hInstance = GetModuleHandleA(nullptr);
-        hostClass.lpszClassName = "FrameLoopParent";
-        RegisterClassA(&hostClass);
-        parent = CreateWindowExA(0, "FrameLoopParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                                 hostClass.hInstance, nullptr);
+        parent = makeHostWindow("FrameLoopParent", 400, 300);
         return parent;
     }
 
     void TearDown() override
     {
         engine->System_Finish();
-        if (parent != nullptr) {
-            DestroyWindow(parent);
-            UnregisterClassA("FrameLoopParent", GetModuleHandleA(nullptr));
-        }
+        destroyHostWindow(parent, "FrameLoopParent");
         EngineTest::TearDown();
     }
 
@@ -113,14 +104,17 @@ TEST_F(FrameLoop, StartNeedsAWindowAndAFrameFunction)
     EXPECT_EQ(g_frames, 0);
 }
 
-TEST_F(FrameLoop, InitiateFailsCleanlyWithoutGraphics)
+TEST_F(FrameLoop, InitiateFailsCleanlyWhenGraphicsCannotStart)
 {
     engine->System_SetString(LogFile, windowsPath("engine.log").c_str());
     engine->System_SetString(WindowTitle, "Engine Test");
-    engine->System_SetBool(Windowed, true);
+    // Full screen at a size no display mode has.
+    engine->System_SetBool(Windowed, false);
+    engine->System_SetInt(ScreenWidth, 123);
+    engine->System_SetInt(ScreenHeight, 77);
     EXPECT_FALSE(engine->System_Initiate());
     EXPECT_EQ(engine->System_GetHwnd(EngineWindow), nullptr);
-    EXPECT_NE(std::string(engine->System_GetErrorText()), "");
+    EXPECT_STREQ(engine->System_GetErrorText(), "Can't find appropriate full screen video mode");
     const std::string log = folder.read("engine.log");
     for (const char* line : {"QTM Started..", "QTM version: 1.80", "Application: Engine Test", "OS: Windows ",
                              "Memory: ", engine->System_GetErrorText(), "Finishing..", "The End."})
