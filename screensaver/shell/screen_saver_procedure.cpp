@@ -10,6 +10,7 @@
 #include "screensaver/wf/movie_element.h"
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstdlib>
 #include <string>

@@ -1,0 +1,225 @@
+// The application on the real engine under Wine: construction, the steps of
+// initialisation that configure the engine, routing through the console,
+// and teardown.
+#include "screensaver/engine/qtm.h"
+#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/ph/log_line.h"
+#include "screensaver/ph/tests/temp_folder.h"
+#include "screensaver/wf/application.h"
+#include "screensaver/wf/console.h"
+#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/localisation.h"
+#include "screensaver/wf/tests/probe_element.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string windowsPath(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void drainMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        // Whatever a test left in the tree of the console goes with it.
+        wf::Console& console = wf::Console::instance();
+        console.pause();
+        console.setVisible(false);
+        console.setNextResponder(nullptr);
+        drainMessages();
+    }
+};
+
+void sendKey(wf::Application& app, int key, int character)
+{
+    wf::InputEvent event;
+    event.type = wf::InputEvent::kKeyDown;
+    event.key = key;
+    event.character = character;
+    app.handleEvent(*app.runLoop(), event);
+}
+
+TEST_F(ApplicationTest, ConstructionHoldsTheEngineAndTeardownGivesItBack)
+{
+    {
+        wf::Application app;
+        EXPECT_EQ(wf::Application::sharedApplication, &app);
+        EXPECT_EQ(app.settingsFileName(), "app.ini");
+        EXPECT_EQ(app.cursorMode(), 2);
+        EXPECT_EQ(app.applicationFlags() & wf::Application::kHasFocus, wf::Application::kHasFocus);
+        EXPECT_EQ(app.firstResponder(), nullptr);
+        ASSERT_NE(app.runLoop(), nullptr);
+        EXPECT_EQ(app.runLoop()->delegate(), &app);
+        EXPECT_EQ(app.requestedWidth, 800);
+        EXPECT_EQ(app.requestedHeight, 600);
+        EXPECT_NE(QTM_Impl::instance(), nullptr);
+        EXPECT_EQ(app.engine(), QTM_Impl::instance());
+    }
+    EXPECT_EQ(QTM_Impl::instance(), nullptr) << "the last engine reference went with the application";
+    EXPECT_EQ(wf::Application::sharedApplication, nullptr);
+}
+
+TEST_F(ApplicationTest, UpdateRunsChildrenAndNeverFinishes)
+{
+    std::vector<std::string> journal;
+    wf::Application app;
+    auto* child = new ProbeElement(journal, "child");
+    app.addChild(child);
+    child->release();
+    app.setFinished(true);
+    EXPECT_TRUE(app.update(0.5f));
+    EXPECT_EQ(child->updates, 1);
+}
+
+TEST_F(ApplicationTest, DestructionClearsTheParentLinksOfSurvivingChildren)
+{
+    std::vector<std::string> journal;
+    auto* kept = new ProbeElement(journal, "kept");
+    {
+        wf::Application app;
+        app.addChild(kept);
+        EXPECT_EQ(kept->parent(), &app);
+    }
+    EXPECT_EQ(kept->parent(), nullptr);
+    EXPECT_EQ(kept->refCount(), 1);
+    kept->release();
+    EXPECT_EQ(journal.back(), "gone kept");
+}
+
+TEST_F(ApplicationTest, TheConsoleKeyTogglesTheConsoleAndItsPlaceInTheChain)
+{
+    wf::Application app;
+    wf::Console& console = wf::Console::instance();
+    app.updateFirstResponder();
+    EXPECT_EQ(app.firstResponder(), static_cast<wf::Responder*>(&app));
+
+    sendKey(app, wf::Application::kConsoleKey, '`');
+    EXPECT_TRUE(console.visible());
+    EXPECT_FALSE(console.paused());
+    EXPECT_EQ(app.firstResponder(), static_cast<wf::Responder*>(&console));
+    EXPECT_EQ(console.nextResponder(), static_cast<wf::Responder*>(&app));
+
+    // Typed keys land in the console's line; the backquote never does.
+    sendKey(app, 'H', 'h');
+    sendKey(app, 'I', 'i');
+    EXPECT_EQ(console.buffer().inputLine(), "hi");
+    // Enter is not handled by the console: the application takes it.
+    sendKey(app, 13, 13);
+    EXPECT_EQ(console.buffer().history().back(), "hi");
+
+    sendKey(app, wf::Application::kConsoleKey, '`');
+    EXPECT_FALSE(console.visible());
+    EXPECT_TRUE(console.paused());
+    EXPECT_EQ(app.firstResponder(), static_cast<wf::Responder*>(&app));
+    sendKey(app, 'X', 'x');
+    EXPECT_EQ(console.buffer().inputLine(), "") << "a hidden console gets no keys";
+}
+
+TEST_F(ApplicationTest, CursorModeZeroHidesTheMouse)
+{
+    wf::Application app;
+    app.setCursorMode(0);
+    EXPECT_EQ(app.cursorMode(), 0);
+    EXPECT_TRUE(app.engine()->System_GetBool(qtm_state::HideMouse));
+    app.setCursorMode(2);
+    EXPECT_FALSE(app.engine()->System_GetBool(qtm_state::HideMouse));
+}
+
+TEST_F(ApplicationTest, ToggleRecordsTheWindowedModeInTheSettings)
+{
+    TempFolder folder;
+    const std::string settings = windowsPath(folder.write("app.ini", "[SYSTEM]\r\nWindowed=0\r\n"));
+    wf::Application app;
+    app.engine()->System_SetString(qtm_state::IniFile, settings.c_str());
+    for (int windowed : {1, 0}) {
+        app.engine()->System_SetBool(qtm_state::Windowed, windowed == 1);
+        EXPECT_FALSE(app.windowedToggled());
+        EXPECT_EQ(GetPrivateProfileIntA("SYSTEM", "Windowed", -1, settings.c_str()), windowed);
+    }
+}
+
+// Initialisation configures the engine from the settings before it starts
+// the host: these steps hold whether or not a device can be made.
+TEST_F(ApplicationTest, InitialisationInstallsTheSettingsOnceAndReadsThem)
+{
+    TempFolder folder;
+    folder.write("app.ini", "[SYSTEM]\r\nWindowed=1\r\nLanguage=FR\r\n");
+    const std::string data = windowsPath(folder.path() + "data/");
+    CreateDirectoryA(data.c_str(), nullptr);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(windowsPath(folder.path()).c_str());
+    const std::string savedLogName = logFileName;
+
+    {
+        wf::Application app;
+        app.dataFolder = data;
+        app.startSystem();
+        EXPECT_EQ(readFile(data + "app.ini"), "[SYSTEM]\r\nWindowed=1\r\nLanguage=FR\r\n");
+        EXPECT_EQ(std::string(app.engine()->System_GetString(qtm_state::IniFile)), data + "app.ini");
+        EXPECT_TRUE(app.engine()->System_GetBool(qtm_state::Windowed));
+        EXPECT_EQ(app.engine()->System_GetInt(qtm_state::FrameRate), qtm_state::FrameRateVerticalSync);
+        EXPECT_FALSE(app.engine()->System_GetBool(qtm_state::UseSound));
+        EXPECT_NE(app.engine()->System_GetFunc(qtm_state::RenderFunction), nullptr);
+        ASSERT_TRUE(wf::Localisation::exists());
+        EXPECT_EQ(wf::Localisation::registry().languageCode(), "FR");
+        EXPECT_EQ(logFileName, data + savedLogName);
+        EXPECT_EQ(app.desktopWidth, GetSystemMetrics(SM_CXSCREEN));
+    }
+
+    // The user's copy stays as the user left it.
+    {
+        std::ofstream edited(data + "app.ini", std::ios::binary | std::ios::trunc);
+        edited << "[SYSTEM]\r\nWindowed=0\r\n";
+    }
+    logFileName = savedLogName;
+    {
+        wf::Application app;
+        app.dataFolder = data;
+        app.startSystem();
+        EXPECT_EQ(readFile(data + "app.ini"), "[SYSTEM]\r\nWindowed=0\r\n");
+        EXPECT_FALSE(app.engine()->System_GetBool(qtm_state::Windowed));
+    }
+    logFileName = savedLogName;
+    SetCurrentDirectoryA(previous);
+}
+
+TEST_F(ApplicationTest, RenderWithoutAFrameDrawsNothing)
+{
+    std::vector<std::string> journal;
+    wf::Application app;
+    auto* child = new ProbeElement(journal, "child");
+    app.addChild(child);
+    child->release();
+    app.render(); // no render context, no device: the scene cannot open
+    EXPECT_TRUE(journal.empty());
+}
+
+} // namespace
