@@ -162,4 +162,38 @@ TEST_F(RendererDrawing, BuiltInFontTextMatchesTheGlyphScriptsPicture)
     EXPECT_GT(lit, 1000u);
 }
 
+TEST_F(RendererDrawing, AlignedTextLandsWhereItsWidthSays)
+{
+    ResourceCache cache;
+    pr::Font* font = cache.fontNamed("SystemFont");
+    pr::RenderContext context;
+    const char* text = "Right and centre\nsecond, longer line";
+    const float first = font->textWidth(text);
+    const float second = font->textWidth("second, longer line");
+    ASSERT_GT(second, first);
+
+    drawContextFrame(context, [&] {
+        font->render(380, 4, 1, text);
+        font->render(200, 70, 2, "centred");
+    });
+    const std::vector<uint32_t> aligned = backBufferPixels();
+    drawContextFrame(context, [&] {
+        font->render(380 - first, 4, 0, "Right and centre");
+        font->render(380 - second, 36, 0, "second, longer line");
+        font->render(200 - float(int(font->textWidth("centred") / 2)), 70, 0, "centred");
+    });
+    const std::vector<uint32_t> placed = backBufferPixels();
+    ASSERT_EQ(placed.size(), aligned.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < placed.size(); ++i)
+        differing += placed[i] != aligned[i];
+    EXPECT_EQ(differing, 0u);
+
+    // printText formats into a bounded buffer: a long result is cut, not overrun.
+    const std::string longText(3000, 'W');
+    drawContextFrame(context, [&] { font->printText(4, 4, 0, "%s%d", longText.c_str(), 7); });
+    const std::vector<uint32_t> printed = backBufferPixels();
+    EXPECT_NE(pixelAt(printed, 4 + 8, 4 + 16), 0xFF000000u);
+}
+
 } // namespace

@@ -215,6 +215,19 @@ TEST_F(TextureTest, DdsTriesItsStoredFormatFirstOtherImagesA8R8G8B8First)
     }
 }
 
+TEST_F(TextureTest, BindMakesItTheTextureOfStageZero)
+{
+    Owned<pr::DX8Texture> texture(renderer->createTexture(8, 8));
+    ASSERT_NE(texture.get(), nullptr);
+    texture->bind();
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(d3dx8_test::testDevice()->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture8*>(texture->texture()));
+    if (bound)
+        bound->Release();
+    d3dx8_test::testDevice()->SetTexture(0, nullptr);
+}
+
 TEST_F(TextureTest, FactoriesGiveNullForWhatIsNoImage)
 {
     const char junk[] = "DDS";  // shorter than a signature
