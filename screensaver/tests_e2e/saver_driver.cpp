@@ -1,5 +1,6 @@
 // Drives a running screen saver from another process for the end-to-end
 // tests: input into its window, and a preview box to run it in.
+//   saver_driver info                    the saver's window and its child
 //   saver_driver key                     key press on the saver's window
 //   saver_driver mouse X Y               one mouse move to (X, Y)
 //   saver_driver preview SCR SECONDS     runs SCR /p in a 152 x 112 box
@@ -34,6 +35,29 @@ int sendKey()
     PostMessageA(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
     PostMessageA(target, WM_KEYUP, VK_SPACE, 0xC0390001);
     std::printf("key sent\n");
+    return 0;
+}
+
+int describe()
+{
+    HWND saver = FindWindowA(kSaverClass, nullptr);
+    if (!saver) {
+        std::printf("no saver window\n");
+        return 1;
+    }
+    RECT placed = {};
+    GetWindowRect(saver, &placed);
+    const LONG style = GetWindowLongA(saver, GWL_STYLE);
+    const LONG extended = GetWindowLongA(saver, GWL_EXSTYLE);
+    std::printf("saver window: %ld,%ld %ldx%ld popup=%d topmost=%d visible=%d\n", placed.left, placed.top,
+                placed.right - placed.left, placed.bottom - placed.top, (style & WS_POPUP) ? 1 : 0,
+                (extended & WS_EX_TOPMOST) ? 1 : 0, IsWindowVisible(saver) ? 1 : 0);
+    std::printf("screen: %dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    HWND application = FindWindowExA(saver, nullptr, nullptr, nullptr);
+    char className[64] = "";
+    if (application)
+        GetClassNameA(application, className, sizeof(className));
+    std::printf("application window: %s\n", application ? className : "absent");
     return 0;
 }
 
@@ -140,12 +164,14 @@ int preview(const char* screenSaver, int seconds)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "info")
+        return describe();
     if (command == "key")
         return sendKey();
     if (command == "mouse" && argc > 3)
         return sendMouse(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "preview" && argc > 3)
         return preview(argv[2], std::atoi(argv[3]));
-    std::printf("usage: saver_driver key | mouse X Y | preview SCR SECONDS\n");
+    std::printf("usage: saver_driver info | key | mouse X Y | preview SCR SECONDS\n");
     return 2;
 }

@@ -1,6 +1,8 @@
 // The screen saver procedure on a real window, engine and device under
 // Wine, checked by reading the frames back from the device: the configured
-// movie fills the window edge to edge, in order, and loops.
+// movie fills the window edge to edge, in order, and loops. (What Direct3D
+// draws into a child window does not reach the X display under Wine, so the
+// device is where the picture can be seen.)
 #include "screensaver/engine/qtm.h"
 #include "screensaver/engine/qtm_impl.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <d3d8.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,26 +31,33 @@ struct Colour {
 
 const Colour kMovieColours[] = {{"red", 255, 0, 0}, {"green", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}};
 
-// A BMP the device wrote (24 or 32 bits, bottom-up or top-down).
-class Bitmap {
+// The back buffer as the device holds it after the last frame (the engine
+// asks for a lockable one).
+class BackBuffer {
 public:
-    explicit Bitmap(const std::string& path)
+    explicit BackBuffer(IDirect3DDevice8* device)
     {
-        std::ifstream in(path, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), {});
-        if (bytes_.size() < 54 || bytes_[0] != 'B' || bytes_[1] != 'M')
+        if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface_)))
             return;
-        offset_ = u32(10);
-        width_ = static_cast<int32_t>(u32(18));
-        height_ = static_cast<int32_t>(u32(22));
-        bits_ = u16(28);
-        topDown_ = height_ < 0;
-        if (topDown_)
-            height_ = -height_;
-        stride_ = ((width_ * bits_ / 8) + 3) & ~3;
-        valid_ = (bits_ == 24 || bits_ == 32) && width_ > 0 && height_ > 0 &&
-                 offset_ + static_cast<uint64_t>(stride_) * height_ <= bytes_.size();
+        D3DSURFACE_DESC description;
+        surface_->GetDesc(&description);
+        if (description.Format != D3DFMT_X8R8G8B8 && description.Format != D3DFMT_A8R8G8B8)
+            return;
+        if (FAILED(surface_->LockRect(&locked_, nullptr, D3DLOCK_READONLY)))
+            return;
+        width_ = static_cast<int32_t>(description.Width);
+        height_ = static_cast<int32_t>(description.Height);
+        valid_ = true;
     }
+    ~BackBuffer()
+    {
+        if (valid_)
+            surface_->UnlockRect();
+        if (surface_)
+            surface_->Release();
+    }
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
 
     bool valid() const { return valid_; }
     int32_t width() const { return width_; }
@@ -55,36 +65,21 @@ public:
 
     void pixel(int32_t x, int32_t y, int& r, int& g, int& b) const
     {
-        const int32_t row = topDown_ ? y : height_ - 1 - y;
-        const size_t at = offset_ + static_cast<size_t>(row) * stride_ + static_cast<size_t>(x) * (bits_ / 8);
-        b = static_cast<unsigned char>(bytes_[at]);
-        g = static_cast<unsigned char>(bytes_[at + 1]);
-        r = static_cast<unsigned char>(bytes_[at + 2]);
+        const auto* row = static_cast<const unsigned char*>(locked_.pBits) + static_cast<size_t>(y) * locked_.Pitch;
+        b = row[x * 4];
+        g = row[x * 4 + 1];
+        r = row[x * 4 + 2];
     }
 
 private:
-    uint32_t u32(size_t at) const
-    {
-        return static_cast<unsigned char>(bytes_[at]) | static_cast<unsigned char>(bytes_[at + 1]) << 8 |
-               static_cast<unsigned char>(bytes_[at + 2]) << 16 |
-               static_cast<uint32_t>(static_cast<unsigned char>(bytes_[at + 3])) << 24;
-    }
-    uint16_t u16(size_t at) const
-    {
-        return static_cast<uint16_t>(static_cast<unsigned char>(bytes_[at]) |
-                                     static_cast<unsigned char>(bytes_[at + 1]) << 8);
-    }
-
-    std::vector<char> bytes_;
-    uint32_t offset_ = 0;
-    int32_t width_ = 0, height_ = 0, stride_ = 0;
-    uint16_t bits_ = 0;
-    bool topDown_ = false;
+    IDirect3DSurface8* surface_ = nullptr;
+    D3DLOCKED_RECT locked_ = {};
+    int32_t width_ = 0, height_ = 0;
     bool valid_ = false;
 };
 
 // The movie colour covering a grid of points spread edge to edge, or null.
-const char* uniformColour(const Bitmap& picture)
+const char* uniformColour(const BackBuffer& picture)
 {
     for (const Colour& colour : kMovieColours) {
         bool all = true;
@@ -194,20 +189,17 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     EXPECT_EQ(app->cursorMode(), 0);
 
     // Read frames back from the device while the timer plays the movie.
-    const std::string shot = programFolder() + "saver_playback_frame.bmp";
     std::vector<std::string> seen;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 11000 && IsWindow(window)) {
-        pump(150);
-        app->engine()->System_SaveScreenshot(shot.c_str());
-        const Bitmap picture(shot);
+    while (GetTickCount() - start < 20000 && IsWindow(window) && seen.size() < 6) {
+        pump(50);
+        const BackBuffer picture(QTM_Impl::instance()->direct3DDevice());
         if (!picture.valid())
             continue;
         if (const char* name = uniformColour(picture))
             if (seen.empty() || seen.back() != name)
                 seen.push_back(name);
     }
-    DeleteFileA(shot.c_str());
     std::string order;
     for (const std::string& name : seen)
         order += name + " ";
