@@ -4,6 +4,7 @@
 #include "screensaver/engine/qtm_impl.h"
 #include "screensaver/shell/app_data_folder.h"
 #include "screensaver/wf/application_win32.h"
+#include "screensaver/wf/win_tab_keyboard_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,27 @@ TEST_F(HostStart, FailsWithoutAWindowWhenTheClassCannotBeRegistered)
     EXPECT_EQ(host.windowHandle(), nullptr);
     EXPECT_EQ(engine->System_GetHwnd(qtm_state::EngineWindow), nullptr);
     UnregisterClassA(QTM_Impl::kWindowClassName, GetModuleHandleA(nullptr));
+}
+
+// --- the Win+Tab hook -----------------------------------------------------
+
+// Outside a full-screen, active engine every key event goes on to the next
+// hook (whose answer, outside a real hook chain, is 0); the hook itself
+// answers 1 only when it takes Win+Tab.
+TEST(WinTabKeyboardHook, PassesOnWhatItDoesNotTake)
+{
+    KBDLLHOOKSTRUCT tab = {};
+    tab.vkCode = VK_TAB;
+    const LPARAM tabEvent = reinterpret_cast<LPARAM>(&tab);
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "no engine";
+
+    QTM* engine = QTM::create();
+    ASSERT_FALSE(QTM_Impl::instance()->isActive());
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "engine not running";
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, 0), 0) << "no event record";
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYUP, tabEvent), 0) << "key up";
+    EXPECT_FALSE(engine->System_GetBool(qtm_state::Windowed)) << "no toggle happened";
+    engine->Release();
 }
 
 // --- the window procedure --------------------------------------------------
