@@ -19,13 +19,7 @@ class GraphicsDevice : public GraphicsTest {
 protected:
     HWND makeParent(int width, int height)
     {
-        WNDCLASSA hostClass = {};
-        hostClass.lpfnWndProc = DefWindowProcA;
-        hostClass.hInstance = GetModuleHandleA(nullptr);
-        hostClass.lpszClassName = "GraphicsParent";
-        RegisterClassA(&hostClass);
-        parent = CreateWindowExA(0, "GraphicsParent", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                                 nullptr, hostClass.hInstance, nullptr);
+        parent = makeHostWindow("GraphicsParent", width, height);
         return parent;
     }
 
@@ -34,10 +28,7 @@ protected:
     void TearDown() override
     {
         engine->System_Finish();
-        if (parent != nullptr) {
-            DestroyWindow(parent);
-            UnregisterClassA("GraphicsParent", GetModuleHandleA(nullptr));
-        }
+        destroyHostWindow(parent, "GraphicsParent");
         GraphicsTest::TearDown();
     }
 
@@ -236,4 +227,49 @@ TEST_F(GraphicsDevice, ScreenshotIsTheBackBufferAsBmp)
     ASSERT_GE(bmp.size(), offset + stride * 240);
     EXPECT_EQ(pixel(5, 5), 0xFFFF8000u);
     EXPECT_EQ(pixel(100, 100), 0xFF102030u);
+}
+
+namespace {
+
+int g_renders = 0;
+
+bool countRender()
+{
+    ++g_renders;
+    return false;
+}
+
+} // namespace
+
+TEST_F(GraphicsDevice, PaintingAWindowedEngineRenders)
+{
+    ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    g_renders = 0;
+    engine->System_SetFunc(RenderFunction, countRender);
+    HWND window = engine->System_GetHwnd(EngineWindow);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(g_renders, 1);
+}
+
+TEST_F(GraphicsDevice, SwitchesResetTheDeviceOnlyWhenTheyCan)
+{
+    ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    g_restores = 0;
+    engine->System_SetFunc(GraphicsRestoredFunction, countRestore);
+
+    // No full-screen mode is 320 x 240 here: there is nothing to switch to.
+    engine->System_SetBool(Windowed, false);
+    EXPECT_TRUE(engine->System_GetBool(Windowed));
+    EXPECT_EQ(g_restores, 0);
+
+    // Vertical sync changes the presentation: one reset, and drawing goes on.
+    engine->System_SetInt(FrameRate, -1);
+    EXPECT_EQ(g_restores, 1);
+    engine->System_SetInt(FrameRate, 30);
+    EXPECT_EQ(g_restores, 2);
+    engine->System_SetInt(FrameRate, 60);  // same sign class: no reset
+    EXPECT_EQ(g_restores, 2);
+    drawFrame(0xFF336699, [] {});
+    EXPECT_EQ(pixelAt(backBufferPixels(), 160, 120), 0xFF336699u);
 }
