@@ -221,6 +221,14 @@ TEST(DesktopServices, DocumentsPathKeepsOnlyTheFileName)
     EXPECT_EQ(host.documentsPath(""), "");
 }
 
+// The shell's answer comes back as it is: 32 or less is a failure.
+TEST(DesktopServices, OpenDocumentReportsTheShellsFailure)
+{
+    TempFolder folder;
+    wf::ApplicationWin32 host;
+    EXPECT_LE(host.openDocument(windowsPath(folder.path()) + "\\no such document.txt"), 32);
+}
+
 // The program beside this one is this test program itself, started as a
 // child that takes a while and leaves a mark when it ends.
 TEST(DesktopServices, RunProgramAndWaitReturnsWhenTheProgramHasEnded)
