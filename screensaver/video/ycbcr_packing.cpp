@@ -86,7 +86,12 @@ void packRowFullChroma(const unsigned char* y, const unsigned char* cb, const un
 
 } // namespace
 
-bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words)
+ChromaShift chromaShiftOf(const th_img_plane planes[3])
+{
+    return {planes[1].width < planes[0].width ? 1u : 0u, planes[1].height < planes[0].height ? 1u : 0u};
+}
+
+bool planesCover(const th_img_plane planes[3], const PictureRegion& region)
 {
     if (region.width == 0 || region.height == 0)
         return false;
@@ -94,12 +99,20 @@ bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32
     const uint64_t lastRow = uint64_t(region.y) + region.height - 1;
     if (!covers(planes[0], lastColumn, lastRow))
         return false;
-    const unsigned xShift = planes[1].width < planes[0].width ? 1 : 0;
-    const unsigned yShift = planes[1].height < planes[0].height ? 1 : 0;
+    const ChromaShift shift = chromaShiftOf(planes);
     for (int p = 1; p < 3; ++p) {
-        if (!covers(planes[p], lastColumn >> xShift, lastRow >> yShift))
+        if (!covers(planes[p], lastColumn >> shift.x, lastRow >> shift.y))
             return false;
     }
+    return true;
+}
+
+bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words)
+{
+    if (!planesCover(planes, region))
+        return false;
+    const ChromaShift shift = chromaShiftOf(planes);
+    const unsigned xShift = shift.x, yShift = shift.y;
 
     for (uint32_t row = 0; row < region.height; ++row) {
         const uint32_t lumaRow = region.y + row;
