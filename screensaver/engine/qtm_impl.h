@@ -2,10 +2,13 @@
 
 #include "screensaver/engine/frame_clock.h"
 #include "screensaver/engine/frame_pacing.h"
+#include "screensaver/engine/graphics_records.h"
 #include "screensaver/engine/input_frame_state.h"
 #include "screensaver/engine/kept_stream_data.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/engine/resource_pack_list.h"
+
+#include "screensaver/d3dx8/d3dx8.h"
 
 #include <memory>
 #include <string>
@@ -200,6 +203,16 @@ public:
     bool isActive() const { return active_; }
     void deactivate() { active_ = false; }
     void setFullScreenReturnPending(bool pending) { fullScreenReturnPending_ = pending; }
+    // The device graphics start opened (null before): the renderer draws its
+    // textures on it. No reference is added.
+    IDirect3DDevice8* direct3DDevice() const { return device_; }
+    // Every draw call a batch flush makes is reported to the observer (null
+    // stops it); lets tests count draws without touching Direct3D.
+    void observeBatchDraws(BatchDrawObserver observer, void* context)
+    {
+        drawObserver_ = observer;
+        drawObserverContext_ = context;
+    }
 
 private:
     friend class QTM;
@@ -226,6 +239,21 @@ private:
     void applyTextureClamp();
     void resizeGraphics(int32_t width, int32_t height);
     void saveBackBuffer(const char* path);
+    void fillPresentParameters(const D3DDISPLAYMODE* desktopMode, D3DFORMAT fullScreenFormat);
+    D3DFORMAT findFullScreenFormat() const;
+    void placeWindow();
+    void setProjection(int32_t width, int32_t height);
+    bool createResources();
+    void releaseResources();
+    bool restoreDevice();
+    bool selectRenderTarget(RenderTarget* target);
+    RenderTarget* findRenderTarget(QTM_Target handle) const;
+    void flushBatch(bool sceneEnds);
+    void drawBatch(int32_t primitiveType, int32_t primitives);
+    void applyBlendMode(int32_t mode);
+    void bindTexture(DWORD stage, QTM_Texture texture);
+    void setSecondStageTransform(const EngineQuad& quad);
+    IDirect3DTexture8* loadTextureFromMemory(const void* data, uint32_t size, bool mipmaps, D3DXIMAGE_INFO* info);
 
     // Sound block: the audio library, filled in with it.
     bool isSoundLoaded() const;
@@ -280,10 +308,32 @@ private:
     RECT fullScreenRect_ = {};
     DWORD fullScreenStyle_ = 0;
 
-    // Graphics block (device, buffers, batch) and sound block (library,
-    // streams) are completed by the device and the audio code.
-    void* direct3D_ = nullptr;
-    void* device_ = nullptr;
+    // Graphics block: device, buffers, targets, textures and the batch.
+    D3DPRESENT_PARAMETERS* presentParameters_ = nullptr;
+    D3DPRESENT_PARAMETERS windowedPresent_ = {};
+    D3DPRESENT_PARAMETERS fullScreenPresent_ = {};
+    IDirect3D8* direct3D_ = nullptr;
+    IDirect3DDevice8* device_ = nullptr;
+    IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
+    IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
+    IDirect3DSurface8* savedBackBuffer_ = nullptr;
+    IDirect3DSurface8* savedDepthSurface_ = nullptr;
+    D3DXMATRIX viewMatrix_ = {};
+    D3DXMATRIX projectionMatrix_ = {};
+    RenderTarget* renderTargets_ = nullptr;
+    RenderTarget* currentTarget_ = nullptr;
+    LoadedTexture* loadedTextures_ = nullptr;
+    bool sceneOpen_ = false;
+    EngineVertex* vertexArray_ = nullptr;
+    int32_t primitiveCount_ = 0;
+    int32_t primitiveType_ = primitive_type::Quads;
+    int32_t blendMode_ = -1;
+    QTM_Texture texture_ = 0;
+    QTM_Texture secondTexture_ = 0;
+    BatchDrawObserver drawObserver_ = nullptr;
+    void* drawObserverContext_ = nullptr;
+
+    // Sound block.
     HMODULE soundLibrary_ = nullptr;
     bool soundSilent_ = false;
     KeptStreamData keptStreams_;

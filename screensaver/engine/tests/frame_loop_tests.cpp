@@ -113,14 +113,17 @@ TEST_F(FrameLoop, StartNeedsAWindowAndAFrameFunction)
     EXPECT_EQ(g_frames, 0);
 }
 
-TEST_F(FrameLoop, InitiateFailsCleanlyWithoutGraphics)
+TEST_F(FrameLoop, InitiateFailsCleanlyWhenGraphicsCannotStart)
 {
     engine->System_SetString(LogFile, windowsPath("engine.log").c_str());
     engine->System_SetString(WindowTitle, "Engine Test");
-    engine->System_SetBool(Windowed, true);
+    // Full screen at a size no display mode has.
+    engine->System_SetBool(Windowed, false);
+    engine->System_SetInt(ScreenWidth, 123);
+    engine->System_SetInt(ScreenHeight, 77);
     EXPECT_FALSE(engine->System_Initiate());
     EXPECT_EQ(engine->System_GetHwnd(EngineWindow), nullptr);
-    EXPECT_NE(std::string(engine->System_GetErrorText()), "");
+    EXPECT_STREQ(engine->System_GetErrorText(), "Can't find appropriate full screen video mode");
     const std::string log = folder.read("engine.log");
     for (const char* line : {"QTM Started..", "QTM version: 1.80", "Application: Engine Test", "OS: Windows ",
                              "Memory: ", engine->System_GetErrorText(), "Finishing..", "The End."})

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "screensaver/engine/engine_primitives.h"
+
+#include <windows.h>
+#include <d3d8.h>
+
+// A render target of Target_Create; its address is the handle. The texture
+// and depth surface live in the default pool and are made again after every
+// device reset, so the entry remembers whether it wants a depth surface.
+struct RenderTarget {
+    int32_t width = 0;
+    int32_t height = 0;
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    bool wantsDepth = false;
+    RenderTarget* next = nullptr;
+};
+
+// A texture made by Texture_Load, with the size of its image file (the
+// texture itself may be larger).
+struct LoadedTexture {
+    IDirect3DTexture8* texture = nullptr;
+    int32_t imageWidth = 0;
+    int32_t imageHeight = 0;
+    LoadedTexture* next = nullptr;
+};
+
+// Primitive types of a batch.
+namespace primitive_type {
+constexpr int32_t Lines = 2;
+constexpr int32_t Triangles = 3;
+constexpr int32_t Quads = 4;
+} // namespace primitive_type
+
+// One draw call of a batch flush, as reported to a draw observer.
+struct BatchDraw {
+    int32_t primitiveType;
+    int32_t primitives;
+};
+using BatchDrawObserver = void (*)(const BatchDraw& draw, void* context);

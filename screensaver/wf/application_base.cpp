@@ -1,0 +1,32 @@
+#include "screensaver/wf/application_base.h"
+
+#include "screensaver/engine/qtm.h"
+#include "screensaver/ph/log_line.h"
+
+namespace wf {
+
+bool ApplicationBase::mayClose()
+{
+    return true;
+}
+
+void ApplicationBase::updateTitle()
+{
+    QTM* engine = QTM::create();
+    engine->System_SetString(qtm_state::WindowTitle, windowTitle().c_str());
+    engine->Release();
+}
+
+std::string ApplicationBase::windowTitle() const
+{
+    return name + " " + titleSuffix;
+}
+
+ApplicationBase::~ApplicationBase()
+{
+    renderer.reset();
+    if (logEnabled(LogInfo))
+        LogLine(LogInfo) << "Application: " << name << " exiting.";
+}
+
+} // namespace wf

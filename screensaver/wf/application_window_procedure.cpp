@@ -1,0 +1,115 @@
+#include "screensaver/wf/application_win32.h"
+
+#include "screensaver/engine/qtm_impl.h"
+
+#include <windowsx.h>
+
+namespace wf {
+
+namespace {
+
+// The last mouse position posted as an event: a move to the same place is
+// forwarded but not posted again.
+int32_t g_lastMouseX = 0;
+int32_t g_lastMouseY = 0;
+
+// Sends the message on to the engine's parent window (the screen saver
+// window), so that it sees the user's activity; nothing without a parent.
+void forwardToParent(QTM_Impl& engine, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (HWND parent = engine.System_GetHwnd(qtm_state::ParentWindow))
+        SendMessageA(parent, message, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QTM_Impl* engine = QTM_Impl::instance();
+    if (engine == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        engine->onSize(wParam, lParam);
+        break;
+    case WM_ACTIVATE:
+        engine->onActivate(wParam);
+        return 0;
+    case WM_PAINT:
+        engine->onPaint(window);
+        break;
+    case WM_SETCURSOR:
+        engine->onSetCursor(lParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTTAB;
+
+    case WM_KEYDOWN:
+        forwardToParent(*engine, message, wParam, lParam);
+        if (wParam != VK_LWIN && wParam != VK_RWIN)
+            engine->postInputMessage(message, wParam, lParam);
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        engine->postInputMessage(message, wParam, lParam);
+        forwardToParent(*engine, message, wParam, lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        forwardToParent(*engine, message, wParam, lParam);
+        if (wParam == VK_F4)
+            break;
+        if (wParam == VK_RETURN)
+            return engine->toggleFullScreen();
+        if (wParam != VK_TAB)
+            engine->postInputMessage(message, wParam, lParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            ApplicationWin32* host = ApplicationWin32::registeredHost();
+            if (host != nullptr && !host->mayClose())
+                return 0;
+            engine->deactivate();
+        }
+        break;
+
+    case WM_MOUSEMOVE: {
+        const int32_t x = GET_X_LPARAM(lParam);
+        const int32_t y = GET_Y_LPARAM(lParam);
+        if (x != g_lastMouseX || y != g_lastMouseY) {
+            engine->postInputMessage(message, wParam, lParam);
+            g_lastMouseX = x;
+            g_lastMouseY = y;
+        }
+        forwardToParent(*engine, message, wParam, lParam);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SetFocus(window);
+        engine->postInputMessage(message, wParam, lParam);
+        forwardToParent(*engine, message, wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+        engine->postInputMessage(message, wParam, lParam);
+        forwardToParent(*engine, message, wParam, lParam);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace wf

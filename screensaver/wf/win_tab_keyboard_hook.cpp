@@ -1,0 +1,70 @@
+#include "screensaver/wf/win_tab_keyboard_hook.h"
+
+#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/wf/win_tab_hook.h"
+
+namespace wf {
+
+namespace {
+
+int osMajorVersion()
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) ? static_cast<int>(version.dwMajorVersion) : 0;
+}
+
+bool isHeld(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+INPUT keyDown(WORD key)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    return input;
+}
+
+} // namespace
+
+LRESULT CALLBACK winTabKeyboardHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    QTM_Impl* engine = QTM_Impl::instance();
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    // Cheap tests first: most events are not Tab key-downs.
+    if (engine == nullptr || code != HC_ACTION || wParam != WM_KEYDOWN || key == nullptr || key->vkCode != VK_TAB)
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+
+    const WinTabConditions conditions{engine->isActive(),
+                                      true,
+                                      true,
+                                      true,
+                                      isHeld(VK_LWIN) || isHeld(VK_RWIN),
+                                      osMajorVersion(),
+                                      engine->System_GetBool(qtm_state::Windowed)};
+    if (!hookTakesWinTab(conditions))
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+
+    if (engine->toggleFullScreen()) {
+        const bool left = GetAsyncKeyState(VK_LWIN) != 0;
+        const bool right = GetAsyncKeyState(VK_RWIN) != 0;
+        if (!left && !right) {
+            // The Windows key was let go meanwhile: nothing to switch to.
+            engine->toggleFullScreen();
+        } else {
+            INPUT keys[2] = {keyDown(left ? VK_LWIN : VK_RWIN), keyDown(VK_TAB)};
+            SendInput(2, keys, sizeof(INPUT));
+            engine->setFullScreenReturnPending(true);
+        }
+    }
+    return 1;
+}
+
+HHOOK installWinTabKeyboardHook(HINSTANCE module)
+{
+    return SetWindowsHookExA(WH_KEYBOARD_LL, winTabKeyboardHook, module, 0);
+}
+
+} // namespace wf
