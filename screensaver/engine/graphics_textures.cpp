@@ -99,28 +99,28 @@ void QTM_Impl::Texture_Destroy(QTM_Texture texture)
         asTexture(texture)->Release();
 }
 
-int32_t QTM_Impl::Texture_Width(QTM_Texture texture, bool imageSize)
+SIZE QTM_Impl::textureSize(QTM_Texture texture, bool imageSize) const
 {
     if (imageSize) {
         for (const LoadedTexture* entry = loadedTextures_; entry != nullptr; entry = entry->next)
             if (reinterpret_cast<QTM_Texture>(entry->texture) == texture)
-                return entry->imageWidth;
-        return 0;
+                return SIZE{entry->imageWidth, entry->imageHeight};
+        return SIZE{0, 0};
     }
     D3DSURFACE_DESC level;
-    return levelZero(texture, &level) ? static_cast<int32_t>(level.Width) : 0;
+    if (!levelZero(texture, &level))
+        return SIZE{0, 0};
+    return SIZE{static_cast<LONG>(level.Width), static_cast<LONG>(level.Height)};
+}
+
+int32_t QTM_Impl::Texture_Width(QTM_Texture texture, bool imageSize)
+{
+    return textureSize(texture, imageSize).cx;
 }
 
 int32_t QTM_Impl::Texture_Height(QTM_Texture texture, bool imageSize)
 {
-    if (imageSize) {
-        for (const LoadedTexture* entry = loadedTextures_; entry != nullptr; entry = entry->next)
-            if (reinterpret_cast<QTM_Texture>(entry->texture) == texture)
-                return entry->imageHeight;
-        return 0;
-    }
-    D3DSURFACE_DESC level;
-    return levelZero(texture, &level) ? static_cast<int32_t>(level.Height) : 0;
+    return textureSize(texture, imageSize).cy;
 }
 
 uint32_t* QTM_Impl::Texture_Lock(QTM_Texture texture, bool readOnly, int32_t left, int32_t top, int32_t width,

@@ -253,6 +253,8 @@ private:
     void applyBlendMode(int32_t mode);
     void bindTexture(DWORD stage, QTM_Texture texture);
     void setSecondStageTransform(const EngineQuad& quad);
+    // Size of the loaded image (0 when the texture was not loaded) or of level 0.
+    SIZE textureSize(QTM_Texture texture, bool imageSize) const;
     IDirect3DTexture8* loadTextureFromMemory(const void* data, uint32_t size, bool mipmaps, D3DXIMAGE_INFO* info);
 
     // Sound block: the audio library, filled in with it.

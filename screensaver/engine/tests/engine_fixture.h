@@ -42,6 +42,26 @@ protected:
         return path;
     }
 
+    // A plain visible top-level window standing in for a host's window.
+    static HWND makeHostWindow(const char* className, int width, int height)
+    {
+        WNDCLASSA hostClass = {};
+        hostClass.lpfnWndProc = DefWindowProcA;
+        hostClass.hInstance = GetModuleHandleA(nullptr);
+        hostClass.lpszClassName = className;
+        RegisterClassA(&hostClass);
+        return CreateWindowExA(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                               hostClass.hInstance, nullptr);
+    }
+
+    static void destroyHostWindow(HWND window, const char* className)
+    {
+        if (window == nullptr)
+            return;
+        DestroyWindow(window);
+        UnregisterClassA(className, GetModuleHandleA(nullptr));
+    }
+
     QTM* engine = nullptr;
     QTM_Impl* impl = nullptr;
     TempFolder folder;

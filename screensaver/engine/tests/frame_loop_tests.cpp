@@ -75,23 +75,14 @@ protected:
 
     HWND makeParent()
     {
-        WNDCLASSA hostClass = {};
-        hostClass.lpfnWndProc = DefWindowProcA;
-        hostClass.hInstance = GetModuleHandleA(nullptr);
-        hostClass.lpszClassName = "FrameLoopParent";
-        RegisterClassA(&hostClass);
-        parent = CreateWindowExA(0, "FrameLoopParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                                 hostClass.hInstance, nullptr);
+        parent = makeHostWindow("FrameLoopParent", 400, 300);
         return parent;
     }
 
     void TearDown() override
     {
         engine->System_Finish();
-        if (parent != nullptr) {
-            DestroyWindow(parent);
-            UnregisterClassA("FrameLoopParent", GetModuleHandleA(nullptr));
-        }
+        destroyHostWindow(parent, "FrameLoopParent");
         EngineTest::TearDown();
     }
 

@@ -19,13 +19,7 @@ class GraphicsDevice : public GraphicsTest {
 protected:
     HWND makeParent(int width, int height)
     {
-        WNDCLASSA hostClass = {};
-        hostClass.lpfnWndProc = DefWindowProcA;
-        hostClass.hInstance = GetModuleHandleA(nullptr);
-        hostClass.lpszClassName = "GraphicsParent";
-        RegisterClassA(&hostClass);
-        parent = CreateWindowExA(0, "GraphicsParent", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                                 nullptr, hostClass.hInstance, nullptr);
+        parent = makeHostWindow("GraphicsParent", width, height);
         return parent;
     }
 
@@ -34,10 +28,7 @@ protected:
     void TearDown() override
     {
         engine->System_Finish();
-        if (parent != nullptr) {
-            DestroyWindow(parent);
-            UnregisterClassA("GraphicsParent", GetModuleHandleA(nullptr));
-        }
+        destroyHostWindow(parent, "GraphicsParent");
         GraphicsTest::TearDown();
     }
 

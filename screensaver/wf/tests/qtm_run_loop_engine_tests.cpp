@@ -126,12 +126,7 @@ protected:
         engine_->System_SetInt(ScreenWidth, 320);
         engine_->System_SetInt(ScreenHeight, 240);
         engine_->System_SetBool(UseSound, false);
-        if (!engine_->System_Initiate()) {
-            const std::string failure = engine_->System_GetErrorText();
-            if (failure.find("no Direct3D 8 device in this build") != std::string::npos)
-                GTEST_SKIP() << "the engine has no graphics device yet: " << failure;
-            FAIL() << failure;
-        }
+        ASSERT_TRUE(engine_->System_Initiate()) << engine_->System_GetErrorText();
         initiated_ = true;
         loop_->setDelegate(&delegate_);
         loop_->setEngine(&adapter_);

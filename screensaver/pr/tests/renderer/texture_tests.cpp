@@ -81,6 +81,39 @@ TEST_F(TextureTest, WriteFrameFillsThePictureAndLeavesTheRestWhite)
     EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFF000000u);
 }
 
+// A device whose size limit cuts textures to half the size asked for.
+HRESULT WINAPI makeHalfSize(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, DWORD usage,
+                            D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture)
+{
+    return D3DXCreateTexture(device, width / 2, height / 2, levels, usage, format, pool, texture);
+}
+
+TEST_F(TextureTest, WriteFrameKeepsToASurfaceSmallerThanThePicture)
+{
+    pr::DX8Texture::textureMaker = makeHalfSize;
+    Owned<pr::DX8Texture> texture(renderer->createVideoTexture(64, 32));
+    pr::DX8Texture::textureMaker = D3DXCreateTexture;
+    ASSERT_NE(texture.get(), nullptr);
+    ASSERT_EQ(texture->surfaceWidth(), 32);
+    ASSERT_EQ(texture->surfaceHeight(), 16);
+
+    std::vector<uint32_t> frame(64 * 32);
+    for (uint32_t i = 0; i < frame.size(); ++i)
+        frame[i] = (16 + i % 200) << 16 | (i * 3 & 0xFF) << 8 | (i * 7 & 0xFF);
+    texture->writeFrame(frame.data());
+    const uint8_t* texels = texture->lock(0, 0, 0, 0, pr::Texture::kLockRead);
+    ASSERT_NE(texels, nullptr);
+    std::vector<uint8_t> expected(32 * 4, 0xFF);
+    size_t wrongRows = 0;
+    for (int32_t y = 0; y < 16; ++y) {
+        // Each surface row holds the start of the picture row of the same number.
+        pr::convertYCbCrRowScalar(&frame[y * 64], 32, expected.data());
+        wrongRows += std::memcmp(texels + y * texture->lockedPitch(), expected.data(), expected.size()) != 0;
+    }
+    texture->unlock();
+    EXPECT_EQ(wrongRows, 0u);
+}
+
 TEST_F(TextureTest, LockRulesAndAlphaThresholds)
 {
     Owned<pr::DX8Texture> texture(renderer->createTexture(13, 16));
