@@ -21,7 +21,7 @@ void Animation::setFrame(int32_t n)
         return;
     FramePlace place = framePlace(n, frameCount_, texture_->imageWidth(), frame_.x, frame_.y,
                                   frame_.width, frame_.height);
-    frame_index_ = place.frame;
+    currentFrame_ = place.frame;
     showRectAt(place.x, place.y);
 }
 
@@ -43,7 +43,7 @@ void Animation::update(float seconds)
     double steps = std::floor(elapsed_ / secondsPerFrame_);
     elapsed_ -= static_cast<float>(steps * secondsPerFrame_);
     int64_t advance = static_cast<int64_t>(std::fmod(steps, double(frameCount_))) * direction_;
-    setFrame(static_cast<int32_t>((frame_index_ + advance) % frameCount_));
+    setFrame(static_cast<int32_t>((currentFrame_ + advance) % frameCount_));
 }
 
 } // namespace pr

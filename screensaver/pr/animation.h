@@ -19,7 +19,7 @@ public:
     void play() { playing_ = true; }
     void stop() { playing_ = false; }
 
-    int32_t frame() const { return frame_index_; }
+    int32_t frame() const { return currentFrame_; }
     int32_t frameCount() const { return frameCount_; }
 
 private:
@@ -29,7 +29,7 @@ private:
     float elapsed_ = 0;
     int32_t mode_ = 4;
     int32_t frameCount_ = 1;
-    int32_t frame_index_ = -1;
+    int32_t currentFrame_ = -1;
 };
 
 } // namespace pr

@@ -1,4 +1,5 @@
 #include "screensaver/pr/ycbcr_to_rgb.h"
+#include "screensaver/pr/ycbcr_to_rgb_rows.h"
 
 #include <cstddef>
 
@@ -10,7 +11,30 @@ inline uint8_t clampToByte(int32_t value)
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
+YCbCrRow fastestRow()
+{
+    static const YCbCrRow fastest = [] {
+        if (const YCbCrRow avx2 = avx2YCbCrRow())
+            return avx2;
+        if (const YCbCrRow sse2 = sse2YCbCrRow())
+            return sse2;
+        return YCbCrRow(convertYCbCrRowScalar);
+    }();
+    return fastest;
+}
+
 } // namespace
+
+YCbCrRow avx2YCbCrRow()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    const YCbCrRow row = avx2YCbCrRowIfBuilt();
+    __builtin_cpu_init();
+    return row && __builtin_cpu_supports("avx2") ? row : nullptr;
+#else
+    return nullptr;
+#endif
+}
 
 void convertYCbCrRowScalar(const uint32_t* words, uint32_t count, uint8_t* texels)
 {
@@ -27,13 +51,18 @@ void convertYCbCrRowScalar(const uint32_t* words, uint32_t count, uint8_t* texel
     }
 }
 
+void convertYCbCrRowFast(const uint32_t* words, uint32_t count, uint8_t* texels)
+{
+    fastestRow()(words, count, texels);
+}
+
 void convertYCbCrFrame(const uint32_t* words, uint32_t width, uint32_t height, uint8_t* surface, int32_t pitch)
 {
     if (!words || !surface)
         return;
+    const YCbCrRow convertRow = fastestRow();
     for (uint32_t row = 0; row < height; ++row) {
-        convertYCbCrRowFast(words + static_cast<size_t>(row) * width, width,
-                            surface + static_cast<ptrdiff_t>(row) * pitch);
+        convertRow(words + static_cast<size_t>(row) * width, width, surface + static_cast<ptrdiff_t>(row) * pitch);
     }
 }
 

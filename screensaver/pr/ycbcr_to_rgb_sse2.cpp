@@ -1,4 +1,5 @@
 #include "screensaver/pr/ycbcr_to_rgb.h"
+#include "screensaver/pr/ycbcr_to_rgb_rows.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,9 +25,7 @@ inline void convertFour(__m128i words, __m128i& b, __m128i& g, __m128i& r)
     r = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(crY, _mm_set1_epi32(298 << 16 | 409)), _mm_set1_epi32(-56992)), 8);
 }
 
-} // namespace
-
-void convertYCbCrRowFast(const uint32_t* words, uint32_t count, uint8_t* texels)
+void convertYCbCrRowSse2(const uint32_t* words, uint32_t count, uint8_t* texels)
 {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i zero = _mm_setzero_si128();
@@ -51,15 +50,22 @@ void convertYCbCrRowFast(const uint32_t* words, uint32_t count, uint8_t* texels)
     convertYCbCrRowScalar(words + i, count - i, texels);
 }
 
+} // namespace
+
+YCbCrRow sse2YCbCrRow()
+{
+    return convertYCbCrRowSse2;
+}
+
 } // namespace pr
 
 #else
 
 namespace pr {
 
-void convertYCbCrRowFast(const uint32_t* words, uint32_t count, uint8_t* texels)
+YCbCrRow sse2YCbCrRow()
 {
-    convertYCbCrRowScalar(words, count, texels);
+    return nullptr;
 }
 
 } // namespace pr

@@ -1,43 +1,39 @@
 #include "screensaver/video/picture_window.h"
 
+#include <new>
+
 namespace wf {
 
 PictureWindow::PictureWindow(size_t capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
-VideoFrame* PictureWindow::find(int32_t frameNumber) const
+const StoredPicture* PictureWindow::find(int32_t frameNumber) const
 {
     for (const auto& picture : pictures_) {
-        if (picture->frameNumber == frameNumber)
+        if (picture->frameNumber() == frameNumber)
             return picture.get();
     }
     return nullptr;
 }
 
-ph::Pointer<VideoFrame> PictureWindow::makeFrame(uint32_t pixelCount, int32_t frameNumber)
+bool PictureWindow::keep(const th_img_plane planes[3], const PictureRegion& region, int32_t frameNumber)
 {
-    ph::Pointer<VideoFrame> frame;
-    if (spare_ && spare_->refCount() == 1 && spare_->count == pixelCount) {
-        frame = spare_;
-        spare_.reset();
-        frame->frameNumber = frameNumber;
-        return frame;
-    }
-    spare_.reset();
-    frame.adopt(new VideoFrame(pixelCount, frameNumber));
-    if (frame->count != pixelCount)
-        frame.reset();
-    return frame;
-}
-
-void PictureWindow::add(const ph::Pointer<VideoFrame>& frame)
-{
+    std::unique_ptr<StoredPicture> picture;
     if (pictures_.size() == capacity_) {
-        // A picture still held by the caller cannot be reused.
-        if (pictures_.front()->refCount() == 1)
-            spare_ = pictures_.front();
+        picture = std::move(pictures_.front());
         pictures_.pop_front();
+    } else {
+        picture = std::move(spare_);
     }
-    pictures_.push_back(frame);
+    if (!picture)
+        picture.reset(new (std::nothrow) StoredPicture);
+    if (!picture)
+        return false;
+    if (!picture->store(planes, region, frameNumber)) {
+        spare_ = std::move(picture);
+        return false;
+    }
+    pictures_.push_back(std::move(picture));
+    return true;
 }
 
 void PictureWindow::clear()

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "screensaver/ph/pointer.h"
-#include "screensaver/video/video_frame.h"
+#include "screensaver/video/stored_picture.h"
+#include "screensaver/video/ycbcr_packing.h"
+
+#include <theora/codec.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 namespace wf {
 
 // The most recently decoded pictures, oldest first, at most `capacity` of
-// them. An evicted picture nobody else holds is kept as a spare buffer so
-// steady playback does not allocate.
+// them. Storage of an evicted picture is reused for the next one, so steady
+// playback does not allocate.
 class PictureWindow {
 public:
     explicit PictureWindow(size_t capacity);
@@ -19,19 +22,19 @@ public:
     size_t capacity() const { return capacity_; }
     size_t size() const { return pictures_.size(); }
 
-    VideoFrame* find(int32_t frameNumber) const;
+    const StoredPicture* find(int32_t frameNumber) const;
 
-    // A buffer of `pixelCount` words for the picture `frameNumber`; null when
-    // it cannot be allocated.
-    ph::Pointer<VideoFrame> makeFrame(uint32_t pixelCount, int32_t frameNumber);
+    // Keeps what `region` of `planes` needs as picture `frameNumber`,
+    // evicting the oldest picture when full. False when the planes do not
+    // cover the region or memory runs out; the picture is not kept then.
+    bool keep(const th_img_plane planes[3], const PictureRegion& region, int32_t frameNumber);
 
-    void add(const ph::Pointer<VideoFrame>& frame);
     void clear();
 
 private:
     size_t capacity_;
-    std::deque<ph::Pointer<VideoFrame>> pictures_;
-    ph::Pointer<VideoFrame> spare_;
+    std::deque<std::unique_ptr<StoredPicture>> pictures_;
+    std::unique_ptr<StoredPicture> spare_;
 };
 
 } // namespace wf

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace wf {
 namespace {
@@ -197,10 +198,7 @@ bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
         return true;
     if (th_decode_ycbcr_out(decoder_, planes_) != 0)
         return true;
-    const PictureRegion region{info_.pic_x, info_.pic_y, width_, height_};
-    ph::Pointer<VideoFrame> frame = window_.makeFrame(width_ * height_, frameNumber);
-    if (frame && packYCbCr(planes_, region, frame->elements))
-        window_.add(frame);
+    window_.keep(planes_, PictureRegion{info_.pic_x, info_.pic_y, width_, height_}, frameNumber);
     return true;
 }
 
@@ -262,10 +260,39 @@ bool TheoraVideoClip::rewind()
     return decoder_ != nullptr;
 }
 
+ph::Pointer<VideoFrame> TheoraVideoClip::handOut(const StoredPicture& picture)
+{
+    const uint32_t pixelCount = picture.pixelCount();
+    ph::Pointer<VideoFrame>* slot = nullptr;
+    for (auto& buffer : handedOut_) {
+        if (!buffer || (buffer->refCount() == 1 && buffer->count == pixelCount)) {
+            slot = &buffer;
+            break;
+        }
+    }
+    // Both still held by the caller: a new buffer takes the older turn.
+    if (!slot) {
+        std::swap(handedOut_[0], handedOut_[1]);
+        handedOut_[1].reset();
+        slot = &handedOut_[1];
+    }
+    if (!*slot) {
+        slot->adopt(new VideoFrame(pixelCount, picture.frameNumber()));
+        if ((*slot)->count != pixelCount) {
+            slot->reset();
+            return {};
+        }
+    }
+    (*slot)->frameNumber = picture.frameNumber();
+    if (!picture.pack((*slot)->elements))
+        return {};
+    return *slot;
+}
+
 ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
 {
-    if (VideoFrame* kept = window_.find(static_cast<int32_t>(index)))
-        return kept;
+    if (const StoredPicture* kept = window_.find(static_cast<int32_t>(index)))
+        return handOut(*kept);
     if (cursorPictures_ > index && !rewind())
         return {};
     while (cursorPictures_ <= index) {
@@ -275,7 +302,8 @@ ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
         if (decodeNextPacket(keep) == Step::End)
             break;
     }
-    return window_.find(static_cast<int32_t>(index));
+    const StoredPicture* kept = window_.find(static_cast<int32_t>(index));
+    return kept ? handOut(*kept) : ph::Pointer<VideoFrame>();
 }
 
 uint32_t TheoraVideoClip::indexAt(float time) const

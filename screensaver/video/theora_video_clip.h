@@ -18,7 +18,9 @@ namespace wf {
 
 // An Ogg file's Theora stream as pictures by playback time.
 //
-// Only a window of the most recently decoded pictures is kept. The clip
+// Only a window of the most recently decoded pictures is kept, each as the
+// plane samples it needs; a picture is packed into words when it is handed
+// out. The clip
 // still answers every frameAt call exactly as if it kept every picture of the
 // movie: it counts the pictures of the first pass, and when a picture that
 // has left the window is asked for again (the clock wrapped, or went back),
@@ -56,6 +58,7 @@ private:
     Step decodeNextPacket(bool keep);
     void fillQueue();
     ph::Pointer<VideoFrame> pictureAt(uint32_t index);
+    ph::Pointer<VideoFrame> handOut(const StoredPicture& picture);
     bool rewind();
     uint32_t indexAt(float time) const;
 
@@ -87,6 +90,10 @@ private:
     uint32_t cursorPackets_ = 0;
     uint32_t cursorPictures_ = 0;
     PictureWindow window_;
+    // Buffers of pictures handed out, reused once the caller has let go of
+    // them: the caller keeps the picture on screen while it asks for the
+    // next, so two take turns.
+    ph::Pointer<VideoFrame> handedOut_[2];
 };
 
 } // namespace wf

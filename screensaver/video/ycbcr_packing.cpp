@@ -28,10 +28,9 @@ uint32_t packSixteenPixelRuns(const unsigned char* y, const unsigned char* cb, c
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    // Pictures are written well before they are read (the clip decodes
-    // ahead), so aligned rows bypass the cache instead of first reading
-    // every line they overwrite.
-    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    // Plain stores: streaming stores that bypass the cache measured slower,
+    // both into a buffer written again soon and into a window of pictures
+    // larger than the cache.
     uint32_t col = 0;
     for (; col + 16 <= width; col += 16) {
         const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + col));
@@ -42,24 +41,11 @@ uint32_t packSixteenPixelRuns(const unsigned char* y, const unsigned char* cb, c
         const __m128i lumaLow = _mm_unpacklo_epi8(luma, zero);
         const __m128i lumaHigh = _mm_unpackhi_epi8(luma, zero);
         __m128i* words = reinterpret_cast<__m128i*>(out + col);
-        const __m128i w0 = _mm_unpacklo_epi16(chromaLow, lumaLow);
-        const __m128i w1 = _mm_unpackhi_epi16(chromaLow, lumaLow);
-        const __m128i w2 = _mm_unpacklo_epi16(chromaHigh, lumaHigh);
-        const __m128i w3 = _mm_unpackhi_epi16(chromaHigh, lumaHigh);
-        if (aligned) {
-            _mm_stream_si128(words, w0);
-            _mm_stream_si128(words + 1, w1);
-            _mm_stream_si128(words + 2, w2);
-            _mm_stream_si128(words + 3, w3);
-        } else {
-            _mm_storeu_si128(words, w0);
-            _mm_storeu_si128(words + 1, w1);
-            _mm_storeu_si128(words + 2, w2);
-            _mm_storeu_si128(words + 3, w3);
-        }
+        _mm_storeu_si128(words, _mm_unpacklo_epi16(chromaLow, lumaLow));
+        _mm_storeu_si128(words + 1, _mm_unpackhi_epi16(chromaLow, lumaLow));
+        _mm_storeu_si128(words + 2, _mm_unpacklo_epi16(chromaHigh, lumaHigh));
+        _mm_storeu_si128(words + 3, _mm_unpackhi_epi16(chromaHigh, lumaHigh));
     }
-    if (aligned)
-        _mm_sfence();
     return col;
 #else
     (void)y, (void)cb, (void)cr, (void)width, (void)out;
@@ -100,7 +86,12 @@ void packRowFullChroma(const unsigned char* y, const unsigned char* cb, const un
 
 } // namespace
 
-bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words)
+ChromaShift chromaShiftOf(const th_img_plane planes[3])
+{
+    return {planes[1].width < planes[0].width ? 1u : 0u, planes[1].height < planes[0].height ? 1u : 0u};
+}
+
+bool planesCover(const th_img_plane planes[3], const PictureRegion& region)
 {
     if (region.width == 0 || region.height == 0)
         return false;
@@ -108,12 +99,20 @@ bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32
     const uint64_t lastRow = uint64_t(region.y) + region.height - 1;
     if (!covers(planes[0], lastColumn, lastRow))
         return false;
-    const unsigned xShift = planes[1].width < planes[0].width ? 1 : 0;
-    const unsigned yShift = planes[1].height < planes[0].height ? 1 : 0;
+    const ChromaShift shift = chromaShiftOf(planes);
     for (int p = 1; p < 3; ++p) {
-        if (!covers(planes[p], lastColumn >> xShift, lastRow >> yShift))
+        if (!covers(planes[p], lastColumn >> shift.x, lastRow >> shift.y))
             return false;
     }
+    return true;
+}
+
+bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words)
+{
+    if (!planesCover(planes, region))
+        return false;
+    const ChromaShift shift = chromaShiftOf(planes);
+    const unsigned xShift = shift.x, yShift = shift.y;
 
     for (uint32_t row = 0; row < region.height; ++row) {
         const uint32_t lumaRow = region.y + row;

@@ -2,6 +2,7 @@
 
 #include "screensaver/engine/qtm_impl.h"
 #include "screensaver/ph/log_line.h"
+#include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/shell/app_data_folder.h"
 #include "screensaver/wf/win_tab_keyboard_hook.h"
 
@@ -205,8 +206,13 @@ void ApplicationWin32::setIdentity(const std::string& company, const std::string
 
 bool ApplicationWin32::createRenderer()
 {
-    // The renderer binds to the engine's device once the renderer layer is
-    // part of the build; until then the host goes on without one.
+    // Without a device the renderer could make no texture: report it rather
+    // than hand the application a renderer that fails later.
+    QTM_Impl* engine = QTM_Impl::instance();
+    IDirect3DDevice8* device = engine != nullptr ? engine->direct3DDevice() : nullptr;
+    if (device == nullptr)
+        return false;
+    renderer.adopt(new pr::DX8Renderer(device));
     return true;
 }
 

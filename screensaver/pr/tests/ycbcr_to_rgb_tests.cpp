@@ -1,11 +1,27 @@
 #include "screensaver/pr/ycbcr_to_rgb.h"
+#include "screensaver/pr/ycbcr_to_rgb_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using pr::YCbCrRow;
+
+// Every vector form this build and CPU can run, and the one chosen for them.
+std::vector<std::pair<std::string, YCbCrRow>> fastRows()
+{
+    std::vector<std::pair<std::string, YCbCrRow>> rows{{"chosen", pr::convertYCbCrRowFast}};
+    if (YCbCrRow sse2 = pr::sse2YCbCrRow())
+        rows.emplace_back("SSE2", sse2);
+    if (YCbCrRow avx2 = pr::avx2YCbCrRow())
+        rows.emplace_back("AVX2", avx2);
+    return rows;
+}
 
 uint32_t word(uint32_t y, uint32_t cb, uint32_t cr)
 {
@@ -23,17 +39,18 @@ class ColourTest : public testing::TestWithParam<ColourCase> {};
 TEST_P(ColourTest, BothFormsGiveTheExpectedBytesAndKeepAlpha)
 {
     const ColourCase& c = GetParam();
-    using Row = void (*)(const uint32_t*, uint32_t, uint8_t*);
-    for (Row convert : {Row(pr::convertYCbCrRowScalar), Row(pr::convertYCbCrRowFast)}) {
-        // Eight equal pixels so the fast form takes its vector path.
-        std::vector<uint32_t> words(8, word(c.y, c.cb, c.cr));
-        std::vector<uint8_t> texels(32, 0x5A);
-        convert(words.data(), 8, texels.data());
-        for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(texels[4 * i + 0], c.b);
-            EXPECT_EQ(texels[4 * i + 1], c.g);
-            EXPECT_EQ(texels[4 * i + 2], c.r);
-            EXPECT_EQ(texels[4 * i + 3], 0x5A);
+    auto rows = fastRows();
+    rows.emplace_back("scalar", pr::convertYCbCrRowScalar);
+    for (const auto& [name, convert] : rows) {
+        // Sixteen equal pixels so every vector form takes its vector path.
+        std::vector<uint32_t> words(16, word(c.y, c.cb, c.cr));
+        std::vector<uint8_t> texels(64, 0x5A);
+        convert(words.data(), 16, texels.data());
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(texels[4 * i + 0], c.b) << name;
+            EXPECT_EQ(texels[4 * i + 1], c.g) << name;
+            EXPECT_EQ(texels[4 * i + 2], c.r) << name;
+            EXPECT_EQ(texels[4 * i + 3], 0x5A) << name;
         }
     }
 }
@@ -49,8 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, ColourTest, testing::Values(
     ColourCase{"grey", 126, 128, 128, 128, 128, 128}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
-// Every (Y, Cb, Cr) through both forms, one Y at a time (65536 pixels per
-// row). The unused top byte of the words is set too: it must be ignored.
+// Every (Y, Cb, Cr) through every vector form, one Y at a time (65536
+// pixels per row). The unused top byte of the words is set too: it must be
+// ignored.
 TEST(FastConversionTest, EqualsTheScalarFormForAllInputs)
 {
     std::vector<uint32_t> words(65536);
@@ -59,25 +77,33 @@ TEST(FastConversionTest, EqualsTheScalarFormForAllInputs)
         for (uint32_t chroma = 0; chroma < 65536; ++chroma)
             words[chroma] = (chroma * 2654435761u) << 24 | y << 16 | chroma;
         for (size_t i = 0; i < expected.size(); ++i)
-            expected[i] = actual[i] = static_cast<uint8_t>(i * 37);
+            expected[i] = static_cast<uint8_t>(i * 37);
         pr::convertYCbCrRowScalar(words.data(), static_cast<uint32_t>(words.size()), expected.data());
-        pr::convertYCbCrRowFast(words.data(), static_cast<uint32_t>(words.size()), actual.data());
-        ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size())) << "Y = " << y;
+        for (const auto& [name, convert] : fastRows()) {
+            for (size_t i = 0; i < actual.size(); ++i)
+                actual[i] = static_cast<uint8_t>(i * 37);
+            convert(words.data(), static_cast<uint32_t>(words.size()), actual.data());
+            ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size())) << name << ", Y = " << y;
+        }
     }
 }
 
+// Lengths around each vector width (8 and 16 pixels) and misaligned rows.
 TEST(FastConversionTest, RowsOfEveryLengthAndAlignmentStopAtTheirEnd)
 {
-    std::vector<uint32_t> words(40);
+    const uint32_t longest = 40;
+    std::vector<uint32_t> words(longest + 3);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = word(static_cast<uint32_t>(16 + i * 5), static_cast<uint32_t>(40 + i * 3), static_cast<uint32_t>(250 - i * 4));
-    for (uint32_t count = 0; count <= 19; ++count) {
-        for (size_t offset : {0, 1, 3}) {
-            std::vector<uint8_t> expected(4 * 24 + 8, 0xEE), actual(4 * 24 + 8, 0xEE);
-            pr::convertYCbCrRowScalar(words.data() + offset, count, expected.data() + offset);
-            pr::convertYCbCrRowFast(words.data() + offset, count, actual.data() + offset);
-            ASSERT_EQ(expected, actual) << "count " << count << " offset " << offset;
-            ASSERT_EQ(actual[offset + 4 * count], 0xEE) << "wrote past the row";
+    for (const auto& [name, convert] : fastRows()) {
+        for (uint32_t count = 0; count <= longest; ++count) {
+            for (size_t offset : {0, 1, 3}) {
+                std::vector<uint8_t> expected(4 * (longest + 4), 0xEE), actual(4 * (longest + 4), 0xEE);
+                pr::convertYCbCrRowScalar(words.data() + offset, count, expected.data() + offset);
+                convert(words.data() + offset, count, actual.data() + offset);
+                ASSERT_EQ(expected, actual) << name << ": count " << count << " offset " << offset;
+                ASSERT_EQ(actual[offset + 4 * count], 0xEE) << name << " wrote past the row";
+            }
         }
     }
 }

@@ -3,18 +3,30 @@
 // while it plays the file twice round.
 //
 // Usage: clip_decode_bench <movie.ogv> [ffmpeg command, default "ffmpeg"]
+//        clip_decode_bench <movie.ogv> --ffmpeg-seconds=<real>,<cpu>
+// The second form is for builds that cannot start ffmpeg themselves (the
+// Windows build under Wine): the caller runs it and passes its best times.
+//
+// Both sides are timed on the wall clock and in CPU time; on a machine
+// shared with other work the CPU times compare more fairly.
 #include "screensaver/video/bench/bench_clock.h"
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <ctime>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -28,6 +40,31 @@ ph::Pointer<wf::TheoraVideoClip> openClip(const std::vector<char>& bytes)
     return ph::Pointer<wf::TheoraVideoClip>(new wf::TheoraVideoClip(stream.get()), ph::adopt);
 }
 
+// Seconds of CPU this process has used, user and system.
+double cpuSeconds()
+{
+#if defined(_WIN32)
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    auto seconds = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7; };
+    return seconds(kernel) + seconds(user);
+#else
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+#endif
+}
+
+bool heapMeasured()
+{
+#if defined(__GLIBC__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 size_t heapInUse()
 {
 #if defined(__GLIBC__)
@@ -38,22 +75,55 @@ size_t heapInUse()
 #endif
 }
 
-// ffmpeg's own measure of its run ("rtime=...s" from -benchmark).
-double ffmpegSeconds(const std::string& ffmpeg, const std::string& path)
+struct Times {
+    double real = 0;
+    double cpu = 0;
+};
+
+// ffmpeg's own measure of its run ("utime=... stime=... rtime=..." from
+// -benchmark).
+Times ffmpegTimes(const std::string& ffmpeg, const std::string& path)
 {
+    Times times;
+#if defined(_WIN32)
+    (void)ffmpeg, (void)path;
+#else
     const std::string command = ffmpeg + " -hide_banner -nostdin -benchmark -threads 1 -i '" + path + "' -f null - 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return 0;
+        return times;
     char line[512];
-    double seconds = 0;
     while (std::fgets(line, sizeof line, pipe)) {
-        const char* found = std::strstr(line, "rtime=");
-        if (found)
-            seconds = std::atof(found + 6);
+        const char* user = std::strstr(line, "utime=");
+        const char* system = std::strstr(line, "stime=");
+        const char* real = std::strstr(line, "rtime=");
+        if (user && system && real) {
+            times.cpu = std::atof(user + 6) + std::atof(system + 6);
+            times.real = std::atof(real + 6);
+        }
     }
     pclose(pipe);
-    return seconds;
+#endif
+    return times;
+}
+
+// Every picture in turn, as fast as the clip decodes them; the number of
+// pictures handed out.
+int playThrough(const std::vector<char>& bytes, wf::FrameSize& size)
+{
+    auto clip = openClip(bytes);
+    if (!clip->isOpen())
+        return 0;
+    size = clip->frameSize();
+    int handed = 1; // picture 0 is decoded but never handed out
+    for (uint32_t index = 1;; ++index) {
+        if (clip->frameAt((index + 0.5f) / 25.0f))
+            ++handed;
+        // The end is found up to 19 pictures ahead of the clock.
+        if (clip->isFinished() && index + 1 >= clip->duration() * 25.0f)
+            break;
+    }
+    return handed;
 }
 
 } // namespace
@@ -61,11 +131,23 @@ double ffmpegSeconds(const std::string& ffmpeg, const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <movie.ogv> [ffmpeg]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <movie.ogv> [ffmpeg | --ffmpeg-seconds=<real>,<cpu>]\n", argv[0]);
         return 2;
     }
     const std::string path = argv[1];
-    const std::string ffmpeg = argc > 2 ? argv[2] : "ffmpeg";
+    std::string ffmpeg = "ffmpeg";
+    Times given;
+    if (argc > 2) {
+        const std::string option = argv[2];
+        const std::string prefix = "--ffmpeg-seconds=";
+        if (option.compare(0, prefix.size(), prefix) == 0) {
+            given.real = std::atof(option.c_str() + prefix.size());
+            const size_t comma = option.find(',');
+            given.cpu = comma == std::string::npos ? 0 : std::atof(option.c_str() + comma + 1);
+        } else {
+            ffmpeg = option;
+        }
+    }
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.empty()) {
@@ -73,44 +155,45 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Every picture in turn, as fast as the clip decodes them.
-    double best = 0;
+    // Runs of the clip and of ffmpeg in turn, so that other load on the
+    // machine falls on both alike; the best of each.
+    Times best, ffmpegBest = given;
     int pictures = 0;
     wf::FrameSize size;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        auto clip = openClip(bytes);
-        if (!clip->isOpen()) {
+        const double cpuStart = cpuSeconds();
+        pictures = playThrough(bytes, size);
+        if (pictures == 0) {
             std::fprintf(stderr, "no Theora stream in %s\n", path.c_str());
             return 1;
         }
-        size = clip->frameSize();
-        int handed = 1; // picture 0 is decoded but never handed out
-        for (uint32_t index = 1;; ++index) {
-            if (clip->frameAt((index + 0.5f) / 25.0f))
-                ++handed;
-            // The end is found up to 19 pictures ahead of the clock.
-            if (clip->isFinished() && index + 1 >= clip->duration() * 25.0f)
-                break;
-        }
-        const double seconds = secondsSince(start);
-        const double rate = handed / seconds;
-        if (rate > best) {
-            best = rate;
-            pictures = handed;
-        }
+        const double real = secondsSince(start), cpu = cpuSeconds() - cpuStart;
+        best.real = std::max(best.real, pictures / real);
+        best.cpu = cpu > 0 ? std::max(best.cpu, pictures / cpu) : best.cpu;
+        if (given.real > 0)
+            continue;
+        const Times times = ffmpegTimes(ffmpeg, path);
+        if (times.real > 0)
+            ffmpegBest.real = std::max(ffmpegBest.real, pictures / times.real);
+        if (times.cpu > 0)
+            ffmpegBest.cpu = std::max(ffmpegBest.cpu, pictures / times.cpu);
     }
-    double ffmpegBest = 0;
-    for (int run = 0; run < 3; ++run) {
-        const double seconds = ffmpegSeconds(ffmpeg, path);
-        if (seconds > 0 && pictures / seconds > ffmpegBest)
-            ffmpegBest = pictures / seconds;
+    if (given.real > 0) {
+        ffmpegBest.real = pictures / given.real;
+        ffmpegBest.cpu = given.cpu > 0 ? pictures / given.cpu : 0;
     }
-    std::printf("decode %dx%d, %d pictures (best of 3)\n", size.width, size.height, pictures);
-    std::printf("  TheoraVideoClip           %8.1f pictures/s\n", best);
-    std::printf("  ffmpeg -threads 1         %8.1f pictures/s\n", ffmpegBest);
-    std::printf("  ratio clip/ffmpeg         %8.2f   (target >= 0.80)\n", ffmpegBest > 0 ? best / ffmpegBest : 0.0);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("decode %dx%d, %d pictures (best of 5)    wall clock    CPU time\n", size.width, size.height, pictures);
+    std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s\n", best.real, best.cpu);
+    std::printf("  ffmpeg -threads 1         %8.1f /s   %8.1f /s\n", ffmpegBest.real, ffmpegBest.cpu);
+    std::printf("  ratio clip/ffmpeg         %8.2f      %8.2f      (target >= 0.80)\n",
+                ratio(best.real, ffmpegBest.real), ratio(best.cpu, ffmpegBest.cpu));
 
+    if (!heapMeasured()) {
+        std::printf("memory: not measured by this build (no glibc heap figures)\n");
+        return 0;
+    }
     // Two loops the way the movie element plays: 25 updates a second, the
     // clock wrapping at the duration.
     const size_t before = heapInUse();

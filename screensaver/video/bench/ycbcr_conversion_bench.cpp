@@ -15,20 +15,36 @@ namespace {
 
 const int Width = 1280, Height = 720;
 
-// Best Mpixels/s of a few timed batches.
-double mpixelsPerSecond(const std::function<void()>& convert)
-{
-    convert();
+// One way of converting the picture, and the best rate it reached.
+struct Candidate {
+    const char* name;
+    std::function<void()> convert;
+    // Run around each batch (CPU feature masks).
+    std::function<void()> before = [] {}, after = [] {};
     double best = 0;
-    for (int batch = 0; batch < 5; ++batch) {
-        const int repeats = 40;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i)
-            convert();
-        const double rate = double(Width) * Height * repeats / secondsSince(start) / 1e6;
-        best = rate > best ? rate : best;
+};
+
+// Best Mpixels/s of each candidate over timed batches taken in turn, so that
+// other load on the machine falls on all of them alike.
+void measure(std::vector<Candidate>& candidates)
+{
+    for (Candidate& candidate : candidates) {
+        candidate.before();
+        candidate.convert();
+        candidate.after();
     }
-    return best;
+    for (int batch = 0; batch < 15; ++batch) {
+        for (Candidate& candidate : candidates) {
+            const int repeats = 20;
+            candidate.before();
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < repeats; ++i)
+                candidate.convert();
+            const double rate = double(Width) * Height * repeats / secondsSince(start) / 1e6;
+            candidate.after();
+            candidate.best = rate > candidate.best ? rate : candidate.best;
+        }
+    }
 }
 
 } // namespace
@@ -54,28 +70,26 @@ int main()
     const int pitch = Width * 4;
     std::vector<uint8_t> surface(size_t(pitch) * Height, 0xFF);
 
-    const double fast = mpixelsPerSecond([&] {
-        pr::convertYCbCrFrame(words.data(), Width, Height, surface.data(), pitch);
-    });
-    const double scalar = mpixelsPerSecond([&] {
-        for (int row = 0; row < Height; ++row)
-            pr::convertYCbCrRowScalar(&words[size_t(row) * Width], Width, &surface[size_t(row) * pitch]);
-    });
-    const double libyuv = mpixelsPerSecond([&] {
+    auto libyuv = [&] {
         libyuv::I420ToARGB(y.data(), Width, u.data(), Width / 2, v.data(), Width / 2, surface.data(), pitch, Width, Height);
-    });
-    // libyuv's lowest SIMD level for this conversion is SSSE3; ours is SSE2.
-    libyuv::MaskCpuFlags(libyuv::kCpuInitialized | libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 | libyuv::kCpuHasSSSE3);
-    const double libyuvSsse3 = mpixelsPerSecond([&] {
-        libyuv::I420ToARGB(y.data(), Width, u.data(), Width / 2, v.data(), Width / 2, surface.data(), pitch, Width, Height);
-    });
-    libyuv::MaskCpuFlags(-1);
-    std::printf("YCbCr to RGB, %dx%d into a %d-byte pitch surface (best of 5)\n", Width, Height, pitch);
-    std::printf("  convertYCbCrFrame (fast)  %8.1f Mpixels/s\n", fast);
-    std::printf("  scalar reference          %8.1f Mpixels/s\n", scalar);
-    std::printf("  libyuv I420ToARGB         %8.1f Mpixels/s\n", libyuv);
-    std::printf("  libyuv, SSSE3 at most     %8.1f Mpixels/s\n", libyuvSsse3);
-    std::printf("  ratio fast/libyuv         %8.2f   (target >= 0.70)\n", fast / libyuv);
-    std::printf("  ratio fast/libyuv SSSE3   %8.2f\n", fast / libyuvSsse3);
+    };
+    std::vector<Candidate> candidates{
+        {"convertYCbCrFrame (fast)", [&] { pr::convertYCbCrFrame(words.data(), Width, Height, surface.data(), pitch); }},
+        {"scalar reference", [&] {
+             for (int row = 0; row < Height; ++row)
+                 pr::convertYCbCrRowScalar(&words[size_t(row) * Width], Width, &surface[size_t(row) * pitch]);
+         }},
+        {"libyuv I420ToARGB", libyuv},
+        // libyuv's lowest SIMD level for this conversion is SSSE3; ours is SSE2.
+        {"libyuv, SSSE3 at most", libyuv,
+         [] { libyuv::MaskCpuFlags(libyuv::kCpuInitialized | libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 | libyuv::kCpuHasSSSE3); },
+         [] { libyuv::MaskCpuFlags(-1); }},
+    };
+    measure(candidates);
+    std::printf("YCbCr to RGB, %dx%d into a %d-byte pitch surface (best of 15 batches, taken in turn)\n", Width, Height, pitch);
+    for (const Candidate& candidate : candidates)
+        std::printf("  %-25s %8.1f Mpixels/s\n", candidate.name, candidate.best);
+    std::printf("  ratio fast/libyuv         %8.2f   (target >= 0.70)\n", candidates[0].best / candidates[2].best);
+    std::printf("  ratio fast/libyuv SSSE3   %8.2f\n", candidates[0].best / candidates[3].best);
     return 0;
 }

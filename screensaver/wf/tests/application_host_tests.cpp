@@ -2,8 +2,10 @@
 // in a parent window, and the window procedure that feeds the engine and
 // forwards input to the parent.
 #include "screensaver/engine/qtm_impl.h"
+#include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/shell/app_data_folder.h"
 #include "screensaver/wf/application_win32.h"
+#include "screensaver/wf/win_tab_keyboard_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +168,7 @@ protected:
     QTM_Impl* impl = nullptr;
 };
 
-TEST_F(HostStart, StartsAsAChildOfTheParentWindowOrCleansUpWhenGraphicsFail)
+TEST_F(HostStart, StartsAsAChildOfTheParentWindowAndBindsTheRenderer)
 {
     ParentWindow parent(152, 112);
     engine->System_SetHwnd(qtm_state::ParentWindow, parent.handle);
@@ -177,18 +179,7 @@ TEST_F(HostStart, StartsAsAChildOfTheParentWindowOrCleansUpWhenGraphicsFail)
     host.requestedHeight = 112;
     host.titleSuffix = "preview";
 
-    if (!host.startSystem()) {
-        // Graphics could not start: the engine is shut down, no window is
-        // left in the parent and the class can be registered again.
-        EXPECT_EQ(host.windowHandle(), nullptr);
-        EXPECT_EQ(FindWindowExA(parent.handle, nullptr, QTM_Impl::kWindowClassName, nullptr), nullptr);
-        WNDCLASSA existing;
-        EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), QTM_Impl::kWindowClassName, &existing));
-        EXPECT_STRNE(engine->System_GetErrorText(), "");
-        EXPECT_EQ(host.flags, 0u);
-        return;
-    }
-
+    ASSERT_TRUE(host.startSystem()) << engine->System_GetErrorText();
     const HWND window = host.windowHandle();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(engine->System_GetHwnd(qtm_state::EngineWindow), window);
@@ -217,7 +208,24 @@ TEST_F(HostStart, StartsAsAChildOfTheParentWindowOrCleansUpWhenGraphicsFail)
     } else {
         EXPECT_EQ(host.flags, 0u);
     }
+
+    // The renderer binds to the device the start opened.
+    ASSERT_TRUE(host.createRenderer());
+    ASSERT_TRUE(host.renderer);
+    ASSERT_NE(pr::DX8Renderer::instance(), nullptr);
+    EXPECT_EQ(static_cast<ph::RefCounter*>(pr::DX8Renderer::instance()), host.renderer.get());
+    EXPECT_EQ(pr::DX8Renderer::instance()->device(), impl->direct3DDevice());
+    host.renderer.reset();
+    EXPECT_EQ(pr::DX8Renderer::instance(), nullptr);
     engine->System_Finish();
+}
+
+TEST_F(HostStart, NoRendererWithoutADevice)
+{
+    wf::ApplicationWin32 host;
+    EXPECT_FALSE(host.createRenderer());
+    EXPECT_FALSE(host.renderer);
+    EXPECT_EQ(pr::DX8Renderer::instance(), nullptr);
 }
 
 TEST_F(HostStart, FailsWithoutAWindowWhenTheClassCannotBeRegistered)
@@ -235,6 +243,27 @@ TEST_F(HostStart, FailsWithoutAWindowWhenTheClassCannotBeRegistered)
     EXPECT_EQ(host.windowHandle(), nullptr);
     EXPECT_EQ(engine->System_GetHwnd(qtm_state::EngineWindow), nullptr);
     UnregisterClassA(QTM_Impl::kWindowClassName, GetModuleHandleA(nullptr));
+}
+
+// --- the Win+Tab hook -----------------------------------------------------
+
+// Outside a full-screen, active engine every key event goes on to the next
+// hook (whose answer, outside a real hook chain, is 0); the hook itself
+// answers 1 only when it takes Win+Tab.
+TEST(WinTabKeyboardHook, PassesOnWhatItDoesNotTake)
+{
+    KBDLLHOOKSTRUCT tab = {};
+    tab.vkCode = VK_TAB;
+    const LPARAM tabEvent = reinterpret_cast<LPARAM>(&tab);
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "no engine";
+
+    QTM* engine = QTM::create();
+    ASSERT_FALSE(QTM_Impl::instance()->isActive());
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "engine not running";
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, 0), 0) << "no event record";
+    EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYUP, tabEvent), 0) << "key up";
+    EXPECT_FALSE(engine->System_GetBool(qtm_state::Windowed)) << "no toggle happened";
+    engine->Release();
 }
 
 // --- the window procedure --------------------------------------------------

@@ -157,7 +157,7 @@ class ShellFolderCopy : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override
     {
-        for (const std::string& name : {"copied_readme.txt", "dir"})
+        for (const char* name : {"copied_readme.txt", "dir"})
             DeleteFileA((shellFolderOrFail(GetParam()) + "\\" + name).c_str());
     }
     TempFolder program;
@@ -219,6 +219,14 @@ TEST(DesktopServices, DocumentsPathKeepsOnlyTheFileName)
     EXPECT_EQ(host.documentsPath("slot2.sav"), documents + "\\slot2.sav");
     EXPECT_EQ(host.documentsPath("saves\\"), "");
     EXPECT_EQ(host.documentsPath(""), "");
+}
+
+// The shell's answer comes back as it is: 32 or less is a failure.
+TEST(DesktopServices, OpenDocumentReportsTheShellsFailure)
+{
+    TempFolder folder;
+    wf::ApplicationWin32 host;
+    EXPECT_LE(host.openDocument(windowsPath(folder.path()) + "\\no such document.txt"), 32);
 }
 
 // The program beside this one is this test program itself, started as a
