@@ -28,9 +28,10 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   start_xvfb
 fi
 use_prefix win64 "$run_dir"
-rm -f "$shots"/screenshot-*.png
+rm -f "$shots"/display-*.png "$shots"/frame-*.png
 say "running the screen saver on samples/sample.ogv (display $DISPLAY)"
 python3 "$PROJECT_ROOT/screensaver/tests_e2e/main_job_run.py" \
   --scr "$PROJECT_ROOT/dist/x86_64/screensaver.scr" --driver "$PROJECT_ROOT/build/x86_64/bin/saver_driver.exe" \
+  --player "$PROJECT_ROOT/build/x86_64/bin/screensaver_benchmark.exe" \
   --movie "$PROJECT_ROOT/samples/sample.ogv" --out "$shots"
 say "screenshots of the screen saver are in $shots"

@@ -1,7 +1,9 @@
 // Runs the screen saver's window procedure full screen for a given time and
 // reports what it presented: frames drawn per second, movie pictures
 // written and skipped, the process's peak memory and CPU time per frame.
-//   screensaver_benchmark SECONDS [MOVIE_FPS]
+//   screensaver_benchmark SECONDS [MOVIE_FPS [FRAME_PREFIX]]
+// With FRAME_PREFIX it also saves the back buffer every two seconds as
+// FRAME_PREFIX1.bmp, FRAME_PREFIX2.bmp, ... (at most four).
 // Run it from an installation folder (settings file, ../app.config and the
 // extra configuration naming the movie), like the screen saver itself.
 #include "screensaver/engine/qtm.h"
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
 {
     const double runSeconds = argc > 1 ? std::atof(argv[1]) : 120.0;
     const double movieFps = argc > 2 ? std::atof(argv[2]) : 25.0;
+    const std::string framePrefix = argc > 3 ? argv[3] : "";
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = ScreenSaverProc;
@@ -85,7 +89,15 @@ int main(int argc, char** argv)
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelStart, &userStart);
     framesPresented = 0;
     MSG message;
+    int framesSaved = 0;
     while (GetTickCount() - start < runSeconds * 1000.0) {
+        if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
+            ++framesSaved;
+            const std::string name = framePrefix + std::to_string(framesSaved) + ".bmp";
+            QTM* frameEngine = QTM::create();
+            frameEngine->System_SaveScreenshot(name.c_str());
+            frameEngine->Release();
+        }
         if (!GetMessageA(&message, nullptr, 0, 0))
             break;
         TranslateMessage(&message);
