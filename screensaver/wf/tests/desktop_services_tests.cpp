@@ -157,7 +157,7 @@ class ShellFolderCopy : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override
     {
-        for (const std::string& name : {"copied_readme.txt", "dir"})
+        for (const char* name : {"copied_readme.txt", "dir"})
             DeleteFileA((shellFolderOrFail(GetParam()) + "\\" + name).c_str());
     }
     TempFolder program;
