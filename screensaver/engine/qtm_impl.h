@@ -164,6 +164,17 @@ public:
     // Windowed and full-screen rectangles and styles for the screen size;
     // with a parent window the engine becomes a windowed child.
     void computeWindowGeometry();
+    // Where the engine window is created, from the geometry just computed: a
+    // visible child covering the screen size at the parent's origin, a
+    // centred captioned pop-up when windowed, or a top-most pop-up that
+    // graphics start sizes when full screen.
+    struct WindowPlacement {
+        DWORD extendedStyle;
+        DWORD style;
+        RECT rect;
+        HWND parent;
+    };
+    WindowPlacement windowPlacement() const;
     bool createEngineWindow();
     // Makes a window the host created the engine window.
     void adoptWindow(HWND window) { window_ = window; }

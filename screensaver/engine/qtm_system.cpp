@@ -98,20 +98,22 @@ void QTM_Impl::computeWindowGeometry()
     }
 }
 
+QTM_Impl::WindowPlacement QTM_Impl::windowPlacement() const
+{
+    if (windowed_)
+        return {0, windowedStyle_, windowedRect_, parentWindow_};
+    return {WS_EX_TOPMOST, fullScreenStyle_, RECT{0, 0, 0, 0}, nullptr};
+}
+
 bool QTM_Impl::createEngineWindow()
 {
     if (!registerWindowClass(engineWindowProcedure))
         return false;
     computeWindowGeometry();
-    if (windowed_) {
-        window_ = CreateWindowExA(0, kWindowClassName, windowTitle_, windowedStyle_, windowedRect_.left,
-                                  windowedRect_.top, windowedRect_.right - windowedRect_.left,
-                                  windowedRect_.bottom - windowedRect_.top, parentWindow_, nullptr, module_,
-                                  nullptr);
-    } else {
-        window_ = CreateWindowExA(WS_EX_TOPMOST, kWindowClassName, windowTitle_, fullScreenStyle_, 0, 0, 0, 0,
-                                  nullptr, nullptr, module_, nullptr);
-    }
+    const WindowPlacement placement = windowPlacement();
+    window_ = CreateWindowExA(placement.extendedStyle, kWindowClassName, windowTitle_, placement.style,
+                              placement.rect.left, placement.rect.top, placement.rect.right - placement.rect.left,
+                              placement.rect.bottom - placement.rect.top, placement.parent, nullptr, module_, nullptr);
     if (window_ == nullptr) {
         UnregisterClassA(kWindowClassName, module_);
         fail("Can't create window");

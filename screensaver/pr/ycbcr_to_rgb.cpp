@@ -16,6 +16,8 @@ YCbCrRow fastestRow()
     static const YCbCrRow fastest = [] {
         if (const YCbCrRow avx2 = avx2YCbCrRow())
             return avx2;
+        if (const YCbCrRow ssse3 = ssse3YCbCrRow())
+            return ssse3;
         if (const YCbCrRow sse2 = sse2YCbCrRow())
             return sse2;
         return YCbCrRow(convertYCbCrRowScalar);
@@ -24,6 +26,17 @@ YCbCrRow fastestRow()
 }
 
 } // namespace
+
+YCbCrRow ssse3YCbCrRow()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    const YCbCrRow row = ssse3YCbCrRowIfBuilt();
+    __builtin_cpu_init();
+    return row && __builtin_cpu_supports("ssse3") ? row : nullptr;
+#else
+    return nullptr;
+#endif
+}
 
 YCbCrRow avx2YCbCrRow()
 {

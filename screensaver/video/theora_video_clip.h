@@ -19,12 +19,12 @@ namespace wf {
 // An Ogg file's Theora stream as pictures by playback time.
 //
 // Only a window of the most recently decoded pictures is kept, each as the
-// plane samples it needs; a picture is packed into words when it is handed
-// out. The clip
-// still answers every frameAt call exactly as if it kept every picture of the
-// movie: it counts the pictures of the first pass, and when a picture that
-// has left the window is asked for again (the clock wrapped, or went back),
-// it rewinds the input and decodes from the start up to that picture.
+// plane samples it needs (a third of the memory of packed words); a picture
+// is packed into words when it is handed out. The clip still answers every
+// frameAt call exactly as if it kept every picture of the movie: it counts
+// the pictures of the first pass, and when a picture that has left the
+// window is asked for again (the clock wrapped, or went back), it rewinds
+// the input and decodes from the start up to that picture.
 class TheoraVideoClip : public VideoClip {
 public:
     // Enough for the pictures decoded ahead of the clock (at most 19) plus the

@@ -47,35 +47,6 @@ void logStartLines()
     }
 }
 
-// Where the application window goes, following the geometry the engine has
-// just computed: a visible child covering the screen size at the parent's
-// origin, a centred captioned pop-up when windowed, or a top-most pop-up
-// that the graphics start sizes when full screen.
-struct WindowPlacement {
-    DWORD extendedStyle;
-    DWORD style;
-    RECT rect;
-    HWND parent;
-};
-
-WindowPlacement placementFor(QTM_Impl& engine)
-{
-    const int32_t width = engine.System_GetInt(qtm_state::ScreenWidth);
-    const int32_t height = engine.System_GetInt(qtm_state::ScreenHeight);
-    const HWND parent = engine.System_GetHwnd(qtm_state::ParentWindow);
-    if (parent != nullptr)
-        return {0, WS_CHILD | WS_VISIBLE, RECT{0, 0, width, height}, parent};
-    if (engine.System_GetBool(qtm_state::Windowed)) {
-        const int outerWidth = width + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-        const int outerHeight = height + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
-        const int left = (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2;
-        const int top = (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2;
-        return {0, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                RECT{left, top, left + outerWidth, top + outerHeight}, nullptr};
-    }
-    return {WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, 0, 0}, nullptr};
-}
-
 // The engine reference a start-up step holds while it runs.
 class EngineReference {
 public:
@@ -126,7 +97,7 @@ bool ApplicationWin32::startSystem()
         return false;
     }
     engine->computeWindowGeometry();
-    const WindowPlacement placement = placementFor(*engine);
+    const QTM_Impl::WindowPlacement placement = engine->windowPlacement();
     window_ = CreateWindowExA(placement.extendedStyle, QTM_Impl::kWindowClassName, windowTitle().c_str(),
                               placement.style, placement.rect.left, placement.rect.top,
                               placement.rect.right - placement.rect.left, placement.rect.bottom - placement.rect.top,

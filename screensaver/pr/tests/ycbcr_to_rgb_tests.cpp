@@ -18,6 +18,8 @@ std::vector<std::pair<std::string, YCbCrRow>> fastRows()
     std::vector<std::pair<std::string, YCbCrRow>> rows{{"chosen", pr::convertYCbCrRowFast}};
     if (YCbCrRow sse2 = pr::sse2YCbCrRow())
         rows.emplace_back("SSE2", sse2);
+    if (YCbCrRow ssse3 = pr::ssse3YCbCrRow())
+        rows.emplace_back("SSSE3", ssse3);
     if (YCbCrRow avx2 = pr::avx2YCbCrRow())
         rows.emplace_back("AVX2", avx2);
     return rows;

@@ -13,6 +13,9 @@
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +129,61 @@ int playThrough(const std::vector<char>& bytes, wf::FrameSize& size)
     return handed;
 }
 
+// The decoder library alone on the same file: every packet of the first
+// Theora stream through th_decode_packetin, nothing kept or packed. The
+// ceiling for the clip, which does this and more.
+int decodeOnly(const std::vector<char>& bytes)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    th_info info;
+    th_comment comment;
+    th_info_init(&info);
+    th_comment_init(&comment);
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    ogg_stream_state stream;
+    bool haveStream = false, inHeaders = true;
+    int pictures = 0;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!haveStream) {
+            if (!ogg_page_bos(&page))
+                continue;
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            haveStream = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0)
+            continue; // another stream's page
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            if (inHeaders) {
+                if (th_decode_headerin(&info, &comment, &setup, &packet) > 0)
+                    continue;
+                inHeaders = false;
+                if (!setup)
+                    break;
+                decoder = th_decode_alloc(&info, setup);
+            }
+            if (decoder && th_decode_packetin(decoder, &packet, nullptr) == 0)
+                ++pictures;
+        }
+    }
+    if (decoder)
+        th_decode_free(decoder);
+    if (setup)
+        th_setup_free(setup);
+    if (haveStream)
+        ogg_stream_clear(&stream);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
+    ogg_sync_clear(&sync);
+    return pictures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +215,7 @@ int main(int argc, char** argv)
 
     // Runs of the clip and of ffmpeg in turn, so that other load on the
     // machine falls on both alike; the best of each.
-    Times best, ffmpegBest = given;
+    Times best, ffmpegBest = given, libraryBest;
     int pictures = 0;
     wf::FrameSize size;
     for (int run = 0; run < 5; ++run) {
@@ -171,6 +229,13 @@ int main(int argc, char** argv)
         const double real = secondsSince(start), cpu = cpuSeconds() - cpuStart;
         best.real = std::max(best.real, pictures / real);
         best.cpu = cpu > 0 ? std::max(best.cpu, pictures / cpu) : best.cpu;
+
+        const auto libraryStart = std::chrono::steady_clock::now();
+        const double libraryCpuStart = cpuSeconds();
+        const int decoded = decodeOnly(bytes);
+        const double libraryReal = secondsSince(libraryStart), libraryCpu = cpuSeconds() - libraryCpuStart;
+        libraryBest.real = std::max(libraryBest.real, decoded / libraryReal);
+        libraryBest.cpu = libraryCpu > 0 ? std::max(libraryBest.cpu, decoded / libraryCpu) : libraryBest.cpu;
         if (given.real > 0)
             continue;
         const Times times = ffmpegTimes(ffmpeg, path);
@@ -187,8 +252,12 @@ int main(int argc, char** argv)
     std::printf("decode %dx%d, %d pictures (best of 5)    wall clock    CPU time\n", size.width, size.height, pictures);
     std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s\n", best.real, best.cpu);
     std::printf("  ffmpeg -threads 1         %8.1f /s   %8.1f /s\n", ffmpegBest.real, ffmpegBest.cpu);
+    std::printf("  libtheora alone           %8.1f /s   %8.1f /s   (packets decoded, nothing kept)\n",
+                libraryBest.real, libraryBest.cpu);
     std::printf("  ratio clip/ffmpeg         %8.2f      %8.2f      (target >= 0.80)\n",
                 ratio(best.real, ffmpegBest.real), ratio(best.cpu, ffmpegBest.cpu));
+    std::printf("  ratio libtheora/ffmpeg    %8.2f      %8.2f\n",
+                ratio(libraryBest.real, ffmpegBest.real), ratio(libraryBest.cpu, ffmpegBest.cpu));
 
     if (!heapMeasured()) {
         std::printf("memory: not measured by this build (no glibc heap figures)\n");

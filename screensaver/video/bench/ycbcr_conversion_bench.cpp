@@ -2,6 +2,7 @@
 // reference and the fast form, against libyuv's I420ToARGB on the same
 // picture held as I420 planes.
 #include "screensaver/pr/ycbcr_to_rgb.h"
+#include "screensaver/pr/ycbcr_to_rgb_rows.h"
 #include "screensaver/video/bench/bench_clock.h"
 
 #include <libyuv/convert_argb.h>
@@ -75,6 +76,12 @@ int main()
     };
     std::vector<Candidate> candidates{
         {"convertYCbCrFrame (fast)", [&] { pr::convertYCbCrFrame(words.data(), Width, Height, surface.data(), pitch); }},
+        // The form CPUs without AVX2 get, against libyuv held to SSSE3.
+        {"our SSSE3 row", [&] {
+             const pr::YCbCrRow row = pr::ssse3YCbCrRow() ? pr::ssse3YCbCrRow() : pr::convertYCbCrRowScalar;
+             for (int r = 0; r < Height; ++r)
+                 row(&words[size_t(r) * Width], Width, &surface[size_t(r) * pitch]);
+         }},
         {"scalar reference", [&] {
              for (int row = 0; row < Height; ++row)
                  pr::convertYCbCrRowScalar(&words[size_t(row) * Width], Width, &surface[size_t(row) * pitch]);
@@ -89,7 +96,7 @@ int main()
     std::printf("YCbCr to RGB, %dx%d into a %d-byte pitch surface (best of 15 batches, taken in turn)\n", Width, Height, pitch);
     for (const Candidate& candidate : candidates)
         std::printf("  %-25s %8.1f Mpixels/s\n", candidate.name, candidate.best);
-    std::printf("  ratio fast/libyuv         %8.2f   (target >= 0.70)\n", candidates[0].best / candidates[2].best);
-    std::printf("  ratio fast/libyuv SSSE3   %8.2f\n", candidates[0].best / candidates[3].best);
+    std::printf("  ratio fast/libyuv         %8.2f   (target >= 0.70)\n", candidates[0].best / candidates[3].best);
+    std::printf("  ratio SSSE3/libyuv SSSE3  %8.2f\n", candidates[1].best / candidates[4].best);
     return 0;
 }
