@@ -9,13 +9,14 @@
 #include "screensaver/shell/app_data_folder.h"
 #include "screensaver/wf/application.h"
 #include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/tests/back_buffer_reader.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <d3d8.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,53 +31,6 @@ struct Colour {
 };
 
 const Colour kMovieColours[] = {{"red", 255, 0, 0}, {"green", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}};
-
-// The back buffer as the device holds it after the last frame (the engine
-// asks for a lockable one).
-class BackBuffer {
-public:
-    explicit BackBuffer(IDirect3DDevice8* device)
-    {
-        if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface_)))
-            return;
-        D3DSURFACE_DESC description;
-        surface_->GetDesc(&description);
-        if (description.Format != D3DFMT_X8R8G8B8 && description.Format != D3DFMT_A8R8G8B8)
-            return;
-        if (FAILED(surface_->LockRect(&locked_, nullptr, D3DLOCK_READONLY)))
-            return;
-        width_ = static_cast<int32_t>(description.Width);
-        height_ = static_cast<int32_t>(description.Height);
-        valid_ = true;
-    }
-    ~BackBuffer()
-    {
-        if (valid_)
-            surface_->UnlockRect();
-        if (surface_)
-            surface_->Release();
-    }
-    BackBuffer(const BackBuffer&) = delete;
-    BackBuffer& operator=(const BackBuffer&) = delete;
-
-    bool valid() const { return valid_; }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-
-    void pixel(int32_t x, int32_t y, int& r, int& g, int& b) const
-    {
-        const auto* row = static_cast<const unsigned char*>(locked_.pBits) + static_cast<size_t>(y) * locked_.Pitch;
-        b = row[x * 4];
-        g = row[x * 4 + 1];
-        r = row[x * 4 + 2];
-    }
-
-private:
-    IDirect3DSurface8* surface_ = nullptr;
-    D3DLOCKED_RECT locked_ = {};
-    int32_t width_ = 0, height_ = 0;
-    bool valid_ = false;
-};
 
 // The movie colour covering a grid of points spread edge to edge, or null.
 const char* uniformColour(const BackBuffer& picture)
@@ -188,28 +142,41 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     EXPECT_FLOAT_EQ(movie->scale().y, 240.0f / 48.0f);
     EXPECT_EQ(app->cursorMode(), 0);
 
-    // Read frames back from the device while the timer plays the movie.
-    std::vector<std::string> seen;
+    // Read frames back from the device while the timer plays the movie, and
+    // compare each with the colour of the movie at the element's clock: two
+    // seconds each of red, green, blue and yellow. Readings within half a
+    // second of a change of colour are left out: the clip may hand out a
+    // picture a little ahead of the clock.
+    int checked = 0;
+    int afterLoop = 0;
+    float lastTime = 0.0f;
+    bool looped = false;
+    std::string mismatches;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 20000 && IsWindow(window) && seen.size() < 6) {
+    while (GetTickCount() - start < 20000 && IsWindow(window) && afterLoop < 3) {
         pump(50);
+        const float time = movie->playbackTime();
+        looped = looped || time < lastTime;
+        lastTime = time;
+        const float intoColour = std::fmod(time, 2.0f);
+        if (intoColour < 0.45f || intoColour > 1.55f)
+            continue;
         const BackBuffer picture(QTM_Impl::instance()->direct3DDevice());
         if (!picture.valid())
             continue;
-        if (const char* name = uniformColour(picture))
-            if (seen.empty() || seen.back() != name)
-                seen.push_back(name);
+        const char* expected = kMovieColours[static_cast<int>(time / 2.0f) % 4].name;
+        const char* shown = uniformColour(picture);
+        ++checked;
+        if (looped)
+            ++afterLoop;
+        if (!shown || std::string(shown) != expected)
+            mismatches += std::string(shown ? shown : "mixed") + " at " + std::to_string(time) + " s; ";
     }
-    std::string order;
-    for (const std::string& name : seen)
-        order += name + " ";
-    ASSERT_GE(seen.size(), 5u) << "the movie did not play through and loop: " << order;
-    for (size_t i = 1; i < seen.size(); ++i) {
-        size_t previous = 0;
-        while (seen[i - 1] != kMovieColours[previous].name)
-            ++previous;
-        EXPECT_EQ(seen[i], kMovieColours[(previous + 1) % 4].name) << "out of order: " << order;
-    }
+    EXPECT_EQ(mismatches, "") << "the picture did not match the movie's clock";
+    EXPECT_GE(checked, 6);
+    EXPECT_TRUE(looped) << "the clock never wrapped around the movie";
+    EXPECT_GE(afterLoop, 1) << "nothing was checked after the loop";
+    EXPECT_GT(movie->clip()->duration(), 7.0f);
     EXPECT_GT(movie->picturesWritten(), 0u);
 
     ASSERT_TRUE(IsWindow(window)) << "the saver closed by itself";

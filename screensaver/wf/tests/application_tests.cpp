@@ -9,6 +9,7 @@
 #include "screensaver/wf/console.h"
 #include "screensaver/wf/input_event.h"
 #include "screensaver/wf/localisation.h"
+#include "screensaver/wf/tests/back_buffer_reader.h"
 #include "screensaver/wf/tests/probe_element.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,56 @@ TEST_F(ApplicationTest, RenderWithoutAFrameDrawsNothing)
     child->release();
     app.render(); // no render context, no device: the scene cannot open
     EXPECT_TRUE(journal.empty());
+}
+
+// The console drawn by a started application, read back from the device:
+// a translucent dark band across the top with green log lines and the white
+// prompt, the picture below it untouched.
+TEST_F(ApplicationTest, TheVisibleConsoleIsDrawnOverThePicture)
+{
+    TempFolder folder;
+    folder.write("app.ini", "[SYSTEM]\r\nWindowed=1\r\n");
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(windowsPath(folder.path()).c_str());
+    const std::string savedLogName = logFileName;
+    {
+        wf::Application app;
+        app.dataFolder = windowsPath(folder.path());
+        app.requestedWidth = 400;
+        app.requestedHeight = 300;
+        ASSERT_TRUE(app.startSystem()) << "no device: " << app.engine()->System_GetErrorText();
+        EXPECT_EQ(app.childAt(app.childCount() - 1), &wf::Console::instance()) << "the console is the last child";
+
+        sendKey(app, wf::Application::kConsoleKey, '`');
+        wf::Console::instance().addText("CONSOLE LINE ONE\nCONSOLE LINE TWO");
+        sendKey(app, 'A', 'a');
+        app.render();
+
+        const BackBuffer picture(QTM_Impl::instance()->direct3DDevice());
+        ASSERT_TRUE(picture.valid());
+        int r, g, b;
+        // Right of any text, inside the band: black seen through 0xAA00000F.
+        picture.pixel(picture.width() - 5, 20, r, g, b);
+        EXPECT_LE(r, 2);
+        EXPECT_LE(g, 2);
+        EXPECT_NEAR(b, 0x0F * 0xAA / 255, 2);
+        // Below the band the cleared picture shows as it is.
+        picture.pixel(picture.width() / 2, picture.height() - 5, r, g, b);
+        EXPECT_EQ(r + g + b, 0);
+
+        int green = 0, white = 0;
+        for (int32_t y = 0; y < picture.height(); ++y)
+            for (int32_t x = 0; x < picture.width() / 2; ++x) {
+                picture.pixel(x, y, r, g, b);
+                green += (g > 120 && r < 60 && b < 60) ? 1 : 0;
+                white += (r > 150 && g > 150 && b > 150) ? 1 : 0;
+            }
+        EXPECT_GT(green, 20) << "the log lines are drawn in green";
+        EXPECT_GT(white, 5) << "the prompt is drawn in white";
+    }
+    logFileName = savedLogName;
+    SetCurrentDirectoryA(previous);
 }
 
 } // namespace
