@@ -7,6 +7,7 @@
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/wf/application.h"
 #include "screensaver/wf/console.h"
+#include "screensaver/wf/console_win32.h"
 #include "screensaver/wf/input_event.h"
 #include "screensaver/wf/localisation.h"
 #include "screensaver/wf/tests/back_buffer_reader.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -221,6 +223,48 @@ TEST_F(ApplicationTest, RenderWithoutAFrameDrawsNothing)
     child->release();
     app.render(); // no render context, no device: the scene cannot open
     EXPECT_TRUE(journal.empty());
+}
+
+void putOnClipboard(const char* text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (text) {
+        const size_t size = std::strlen(text) + 1;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(GlobalLock(block), text, size);
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+}
+
+TEST_F(ApplicationTest, CtrlVPastesTheClipboardIntoTheConsole)
+{
+    wf::Application app;
+    wf::Console::setClipboardReader(&wf::readClipboardText);
+    wf::Console& console = wf::Console::instance();
+    sendKey(app, wf::Application::kConsoleKey, '`');
+    console.buffer().clearInputLine();
+
+    putOnClipboard("abc");
+    std::string text;
+    EXPECT_TRUE(wf::readClipboardText(text));
+    EXPECT_EQ(text, "abc");
+
+    wf::InputEvent paste;
+    paste.type = wf::InputEvent::kKeyDown;
+    paste.key = 'V';
+    paste.character = 22;
+    paste.flags = 0x2;
+    app.handleEvent(*app.runLoop(), paste);
+    EXPECT_EQ(console.buffer().inputLine(), "abc");
+
+    putOnClipboard(nullptr);
+    EXPECT_FALSE(wf::readClipboardText(text)) << "no text on the clipboard";
+    app.handleEvent(*app.runLoop(), paste);
+    EXPECT_EQ(console.buffer().inputLine(), "abc");
+    console.buffer().clearInputLine();
 }
 
 // The console drawn by a started application, read back from the device:
