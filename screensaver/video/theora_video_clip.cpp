@@ -190,8 +190,13 @@ void TheoraVideoClip::completeHeaders()
 
 bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
 {
-    // Non-zero also for the empty packet of a repeated picture: no new picture.
-    if (!decoder_ || th_decode_packetin(decoder_, &packet, nullptr) != 0)
+    // The empty packet of a repeated picture is a frame too: it shows the
+    // picture before it again for its own frame period. Dropping it would
+    // shorten the movie and run every later picture early.
+    if (!decoder_)
+        return false;
+    const int result = th_decode_packetin(decoder_, &packet, nullptr);
+    if (result != 0 && result != TH_DUPFRAME)
         return false;
     const int32_t frameNumber = static_cast<int32_t>(cursorPictures_++);
     if (!keep)

@@ -21,6 +21,9 @@ inline std::vector<char> fixtureBytes(const std::string& name)
 }
 
 // ffmpeg's decode of the same file: adler32 of every picture as yuv420p.
+// One checksum per frame period from an ffmpeg framecrc file: each coded
+// picture at its presentation time (third column, in frame periods), repeated
+// until the next one; a movie's trailing repeats are not in the file.
 inline std::vector<uint32_t> referenceChecksums(const std::string& name)
 {
     std::vector<uint32_t> sums;
@@ -28,8 +31,13 @@ inline std::vector<uint32_t> referenceChecksums(const std::string& name)
     std::string line;
     while (std::getline(file, line)) {
         const size_t hex = line.rfind("0x");
-        if (hex != std::string::npos)
-            sums.push_back(static_cast<uint32_t>(std::stoul(line.substr(hex + 2), nullptr, 16)));
+        const size_t secondComma = line.find(',', line.find(',') + 1);
+        if (hex == std::string::npos || secondComma == std::string::npos)
+            continue;
+        const size_t frame = std::stoul(line.substr(secondComma + 1));
+        while (!sums.empty() && sums.size() < frame)
+            sums.push_back(sums.back());
+        sums.push_back(static_cast<uint32_t>(std::stoul(line.substr(hex + 2), nullptr, 16)));
     }
     return sums;
 }

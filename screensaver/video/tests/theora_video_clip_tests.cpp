@@ -45,8 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Files, ClipOpeningTest, testing::Values(
     OpenCase{"no_such_file.ogv", false, 0, 0}));
 
 // Plays the movie a picture period at a time and checks every picture against
-// ffmpeg's decode of the same file.
-void expectEveryPictureMatchesReference(const std::string& movie, const std::string& reference)
+// ffmpeg's decode of the same file, then the duration (by default one frame
+// period for every picture of the reference).
+void expectEveryPictureMatchesReference(const std::string& movie, const std::string& reference,
+                                        float duration = -1.0f)
 {
     auto clip = openFixture(movie);
     ASSERT_TRUE(clip->isOpen());
@@ -62,18 +64,21 @@ void expectEveryPictureMatchesReference(const std::string& movie, const std::str
         EXPECT_EQ(yuv420Checksum(*picture, size.width, size.height), sums[index]) << movie << " picture " << index;
     }
     // Past the last picture the end is found and the duration known.
-    clip->frameAt(sums.size() / 25.0f);
+    if (duration < 0)
+        duration = sums.size() / 25.0f;
+    clip->frameAt(duration);
     EXPECT_TRUE(clip->isFinished());
-    EXPECT_FLOAT_EQ(clip->duration(), sums.size() / 25.0f);
+    EXPECT_FLOAT_EQ(clip->duration(), duration);
 }
 
 TEST(ClipPicturesTest, EveryPictureMatchesAnIndependentDecode)
 {
     expectEveryPictureMatchesReference(kChanging, "changing_48x32_250.framecrc");
-    // Audio pages before and between the video pages are dropped.
-    expectEveryPictureMatchesReference("vorbis_then_theora.ogv", "vorbis_then_theora.framecrc");
-    // Empty packets (a repeated picture) add no picture; the encoder padded
-    // this frame to 48x32.
+    // Audio pages before and between the video pages are dropped; its last
+    // pictures repeat, so the 0.8 s movie ends past the last coded one.
+    expectEveryPictureMatchesReference("vorbis_then_theora.ogv", "vorbis_then_theora.framecrc", 0.8f);
+    // Empty packets repeat the picture before them for their own period
+    // (9 of these 13 frames); the encoder padded this frame to 48x32.
     expectEveryPictureMatchesReference("repeating_34x20.ogv", "repeating_34x20.framecrc");
 }
 
