@@ -42,6 +42,8 @@ public:
     // passed over between two written ones (the clock outran the decoder).
     uint32_t picturesWritten() const { return picturesWritten_; }
     uint32_t picturesSkipped() const { return picturesSkipped_; }
+    // The movie's number of the picture last written, or -1 before the first.
+    int32_t lastPictureNumber() const { return lastPictureNumber_; }
 
 private:
     void countPicture(const ph::Data<unsigned int>* picture);

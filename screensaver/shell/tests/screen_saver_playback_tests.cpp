@@ -30,6 +30,7 @@ struct Colour {
     int r, g, b;
 };
 
+const float kPicturesPerSecond = 25.0f;
 const Colour kMovieColours[] = {{"red", 255, 0, 0}, {"green", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}};
 
 // The movie colour covering a grid of points spread edge to edge, or null.
@@ -49,6 +50,23 @@ const char* uniformColour(const BackBuffer& picture)
             return colour.name;
     }
     return nullptr;
+}
+
+// The colours at the centre and two corners, for the failure message.
+std::string describe(const BackBuffer& picture)
+{
+    std::string text;
+    const int32_t points[][2] = {{picture.width() / 2, picture.height() / 2}, {1, 1},
+                                 {picture.width() - 2, picture.height() - 2}};
+    for (const auto& point : points) {
+        int r, g, b;
+        picture.pixel(point[0], point[1], r, g, b);
+        char item[48];
+        std::snprintf(item, sizeof item, "%s(%d,%d)=%d/%d/%d", text.empty() ? "" : " ", point[0], point[1], r, g,
+                      b);
+        text += item;
+    }
+    return text;
 }
 
 std::string programFolder()
@@ -146,7 +164,10 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     // compare each with the colour of the movie at the element's clock: two
     // seconds each of red, green, blue and yellow. Readings within half a
     // second of a change of colour are left out: the clip may hand out a
-    // picture a little ahead of the clock.
+    // picture a little ahead of the clock. So are readings while the clip is
+    // catching up: after a stalled frame (the first ones can take seconds on
+    // a loaded machine) the clock jumps ahead, and the clip decodes its way
+    // there ten packets a frame, showing its last picture meanwhile.
     int checked = 0;
     int afterLoop = 0;
     float lastTime = 0.0f;
@@ -161,6 +182,9 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
         const float intoColour = std::fmod(time, 2.0f);
         if (intoColour < 0.45f || intoColour > 1.55f)
             continue;
+        const int32_t clockPicture = static_cast<int32_t>(time * kPicturesPerSecond);
+        if (movie->lastPictureNumber() < clockPicture - 1)
+            continue;
         const BackBuffer picture(QTM_Impl::instance()->direct3DDevice());
         if (!picture.valid())
             continue;
@@ -170,7 +194,9 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
         if (looped)
             ++afterLoop;
         if (!shown || std::string(shown) != expected)
-            mismatches += std::string(shown ? shown : "mixed") + " at " + std::to_string(time) + " s; ";
+            mismatches += std::string(shown ? shown : "mixed") + " at " + std::to_string(time) + " s (" +
+                          describe(picture) + ", " + std::to_string(movie->picturesWritten()) +
+                          " pictures written); ";
     }
     EXPECT_EQ(mismatches, "") << "the picture did not match the movie's clock";
     EXPECT_GE(checked, 6);
