@@ -36,30 +36,44 @@ void QTM_Impl::onSize(WPARAM wParam, LPARAM lParam)
         resizeGraphics(LOWORD(lParam), HIWORD(lParam));
 }
 
+bool QTM_Impl::answerBasicMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer)
+{
+    answer = 0;
+    switch (message) {
+    case WM_CREATE:
+        return true;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return true;
+    case WM_SIZE:
+        onSize(wParam, lParam);
+        answer = DefWindowProcA(window, message, wParam, lParam);
+        return true;
+    case WM_ACTIVATE:
+        onActivate(wParam);
+        return true;
+    case WM_PAINT:
+        onPaint(window);
+        answer = DefWindowProcA(window, message, wParam, lParam);
+        return true;
+    case WM_SETCURSOR:
+        onSetCursor(lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT CALLBACK engineWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     QTM_Impl* engine = QTM_Impl::instance();
     if (engine == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
+    LRESULT answer;
+    if (engine->answerBasicMessage(window, message, wParam, lParam, answer))
+        return answer;
 
     switch (message) {
-    case WM_CREATE:
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_SIZE:
-        engine->onSize(wParam, lParam);
-        break;
-    case WM_ACTIVATE:
-        engine->onActivate(wParam);
-        return 0;
-    case WM_PAINT:
-        engine->onPaint(window);
-        break;
-    case WM_SETCURSOR:
-        engine->onSetCursor(lParam);
-        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) {
             QTM_Callback exitRequest = engine->System_GetFunc(qtm_state::ExitRequestFunction);

@@ -187,6 +187,9 @@ public:
     void restartFrameClock();
 
     // --- window messages handled alike by both window procedures -----------
+    // Creation, destruction, size, activation, painting and the cursor.
+    // False for any other message; otherwise `answer` is the result.
+    bool answerBasicMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
     static void paintBlack(HWND window);
     void onActivate(WPARAM wParam);
     void onSetCursor(LPARAM lParam);

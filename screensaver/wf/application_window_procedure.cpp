@@ -28,25 +28,11 @@ LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wP
     QTM_Impl* engine = QTM_Impl::instance();
     if (engine == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
+    LRESULT answer;
+    if (engine->answerBasicMessage(window, message, wParam, lParam, answer))
+        return answer;
 
     switch (message) {
-    case WM_CREATE:
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_SIZE:
-        engine->onSize(wParam, lParam);
-        break;
-    case WM_ACTIVATE:
-        engine->onActivate(wParam);
-        return 0;
-    case WM_PAINT:
-        engine->onPaint(window);
-        break;
-    case WM_SETCURSOR:
-        engine->onSetCursor(lParam);
-        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTTAB;
 
