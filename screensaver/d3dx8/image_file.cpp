@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "screensaver/d3dx8/dds_file.h"
-#include "screensaver/d3dx8/jpeg_table_check.h"
+#include "screensaver/d3dx8/jpeg_segment_check.h"
 #include "screensaver/d3dx8/stb_image_decoder.h"
 
 namespace d3dx8 {
@@ -39,7 +39,7 @@ bool startsWithDdsMark(const uint8_t* data, size_t size) {
 
 bool decodeCommonImageFile(const uint8_t* data, size_t size, ArgbImage& image,
                            ImageDescription& description) {
-  if (data == nullptr || size == 0 || !jpegHuffmanTablesFit(data, size)) return false;
+  if (data == nullptr || size == 0 || !jpegSegmentsAcceptable(data, size)) return false;
   int width = 0, height = 0, channels = 0;
   // The header alone first: a huge declared size is refused before the
   // decoder allocates for it.

@@ -1,4 +1,4 @@
-#include "screensaver/d3dx8/jpeg_table_check.h"
+#include "screensaver/d3dx8/jpeg_segment_check.h"
 
 namespace d3dx8 {
 namespace {
@@ -37,13 +37,14 @@ size_t skipEntropyData(const uint8_t* data, size_t size, size_t at) {
 
 }  // namespace
 
-bool jpegHuffmanTablesFit(const uint8_t* data, size_t size) {
+bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
   // The decoder takes any run of 0xFF fill bytes before a marker, the first
   // one included.
   size_t at = 0;
   while (at < size && data[at] == 0xFF) ++at;
   if (at < 1 || at >= size || data[at] != kStartOfImage) return true;
   ++at;
+  unsigned scans = 0;
   while (at + 1 < size) {
     if (data[at] != 0xFF) {  // junk between segments: the decoder skips it too
       ++at;
@@ -65,7 +66,10 @@ bool jpegHuffmanTablesFit(const uint8_t* data, size_t size) {
     if (length < 2 || length > size - at) return false;
     if (marker == kHuffmanTables && !tablesFit(data + at + 2, length - 2)) return false;
     at += length;
-    if (marker == kStartOfScan) at = skipEntropyData(data, size, at);
+    if (marker == kStartOfScan) {
+      if (++scans > kMaxJpegScans) return false;
+      at = skipEntropyData(data, size, at);
+    }
   }
   return true;
 }

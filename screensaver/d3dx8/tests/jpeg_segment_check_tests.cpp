@@ -1,0 +1,119 @@
+// The segment check that shields the JPEG decoder from tables with more
+// codes than it has room for and from files of endless scans.
+#include <gtest/gtest.h>
+
+#include "screensaver/d3dx8/image_file.h"
+#include "screensaver/d3dx8/jpeg_segment_check.h"
+#include "screensaver/d3dx8/tests/fixture_pictures.h"
+
+namespace d3dx8 {
+namespace {
+
+// Start of image, one Huffman segment with one table of `codes` codes spread
+// over the 16 lengths, end of image.
+std::vector<uint8_t> jpegWithTable(unsigned codes, unsigned storedCodes) {
+  std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xC4};
+  const size_t length = 2 + 1 + 16 + storedCodes;
+  file.push_back(uint8_t(length >> 8));
+  file.push_back(uint8_t(length));
+  file.push_back(0x00);  // DC table 0
+  for (unsigned i = 0; i < 16; ++i) file.push_back(uint8_t(codes / 16 + (i < codes % 16)));
+  file.insert(file.end(), storedCodes, 0x01);
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
+}
+
+TEST(JpegSegmentCheck, CodeCounts) {
+  struct Case {
+    const char* what;
+    unsigned codes, stored;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"256 codes", 256, 256, true},
+      {"257 codes", 257, 257, false},
+      {"more codes than the segment holds", 12, 11, false},
+      {"no codes", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = jpegWithTable(c.codes, c.stored);
+    EXPECT_EQ(jpegSegmentsAcceptable(file.data(), file.size()), c.fits) << c.what;
+  }
+}
+
+// The quadrants picture declared 4096 x 4096, its one scan header repeated
+// until the file has `scans` scans, each with a byte of entropy-coded data.
+std::vector<uint8_t> quadrantsWithScans(unsigned scans) {
+  const std::vector<uint8_t> original = d3dx8_test::readFixture("quadrants.jpg");
+  std::vector<uint8_t> file;
+  std::vector<uint8_t> scanHeader;
+  for (size_t at = 2; at + 4 <= original.size() && file.empty();) {
+    const uint8_t marker = original[at + 1];
+    const size_t length = size_t(original[at + 2]) << 8 | original[at + 3];
+    if (marker == 0xDA) {
+      scanHeader.assign(original.begin() + long(at), original.begin() + long(at + 2 + length));
+      file.assign(original.begin(), original.begin() + long(at));
+    }
+    at += 2 + length;
+  }
+  for (size_t at = 2; at + 9 <= file.size();) {  // the frame header's size
+    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+    if (file[at + 1] == 0xC0) {
+      file[at + 5] = 0x10, file[at + 6] = 0x00, file[at + 7] = 0x10, file[at + 8] = 0x00;
+    }
+    at += 2 + length;
+  }
+  for (unsigned i = 0; i < scans; ++i) {
+    file.insert(file.end(), scanHeader.begin(), scanHeader.end());
+    file.push_back(0x00);
+  }
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
+}
+
+TEST(JpegSegmentCheck, ScanCounts) {
+  struct Case {
+    unsigned scans;
+    bool acceptable;
+  };
+  for (const Case& c : {Case{1, true}, Case{kMaxJpegScans, true}, Case{kMaxJpegScans + 1, false}}) {
+    const std::vector<uint8_t> file = quadrantsWithScans(c.scans);
+    EXPECT_EQ(jpegSegmentsAcceptable(file.data(), file.size()), c.acceptable) << c.scans << " scans";
+  }
+  // Every scan would walk all 262144 blocks of the declared picture.
+  const std::vector<uint8_t> hostile = quadrantsWithScans(400);
+  ArgbImage image;
+  ImageDescription description;
+  EXPECT_FALSE(decodeImageFile(hostile.data(), hostile.size(), image, description));
+}
+
+TEST(JpegSegmentCheck, GoodAndOtherFilesPass) {
+  for (const char* name : {"quadrants.jpg", "gradient.png", "gradient.tga"}) {
+    const std::vector<uint8_t> file = d3dx8_test::readFixture(name);
+    EXPECT_TRUE(jpegSegmentsAcceptable(file.data(), file.size())) << name;
+  }
+  const uint8_t tiny[] = {0xFF};
+  EXPECT_TRUE(jpegSegmentsAcceptable(tiny, 1));
+}
+
+// Found by the fuzzer: junk after the first segment, then a table of more
+// than 256 codes. The decoder wrote past its tables before the check existed.
+// In the second one the table segment runs past the end of the file and the
+// decoder took the missing counts from beyond it; the third starts with fill
+// bytes before its start-of-image marker.
+TEST(JpegSegmentCheck, FuzzerFindingsAreRefused) {
+  for (const char* name : {"hostile-huffman-table.jpg", "hostile-huffman-table-cut.jpg",
+                           "hostile-huffman-table-fill.jpg"}) {
+    const std::vector<uint8_t> file = d3dx8_test::readFixture(name);
+    ASSERT_FALSE(file.empty()) << name;
+    EXPECT_FALSE(jpegSegmentsAcceptable(file.data(), file.size())) << name;
+    ArgbImage image;
+    ImageDescription description;
+    EXPECT_FALSE(decodeImageFile(file.data(), file.size(), image, description)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace d3dx8
