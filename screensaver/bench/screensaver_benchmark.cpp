@@ -23,9 +23,21 @@ namespace {
 QTM_Callback saverRender = nullptr;
 uint64_t framesPresented = 0;
 
+// The longest wait between two presented frames and when it ended (ms on the
+// tick clock): one long stall and a steady shortfall skip pictures alike.
+DWORD lastFrameTick = 0;
+DWORD longestGap = 0;
+DWORD longestGapEnd = 0;
+
 bool countingRender()
 {
     ++framesPresented;
+    const DWORD now = GetTickCount();
+    if (lastFrameTick != 0 && now - lastFrameTick > longestGap) {
+        longestGap = now - lastFrameTick;
+        longestGapEnd = now;
+    }
+    lastFrameTick = now;
     return saverRender ? saverRender() : false;
 }
 
@@ -88,6 +100,8 @@ int main(int argc, char** argv)
     FILETIME created, exited, kernelStart, userStart;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelStart, &userStart);
     framesPresented = 0;
+    lastFrameTick = 0;
+    longestGap = 0;
     MSG message;
     int framesSaved = 0;
     while (GetTickCount() - start < runSeconds * 1000.0) {
@@ -124,6 +138,8 @@ int main(int argc, char** argv)
                 presentedRate);
     std::printf("movie pictures    %u written (%.1f per second; the movie has %.1f: ratio %.3f), %u skipped\n",
                 written, pictureRate, movieFps, pictureRate / movieFps, skipped);
+    std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
+                (longestGapEnd - start) / 1000.0);
     std::printf("CPU               %.2f s, %.2f ms per presented frame, %.2f ms per movie picture\n", cpu,
                 framesPresented ? cpu * 1000.0 / framesPresented : 0.0, written ? cpu * 1000.0 / written : 0.0);
     std::printf("peak memory       %.1f MB working set, %.1f MB committed (limit 150 MB: ratio %.2f)\n",
