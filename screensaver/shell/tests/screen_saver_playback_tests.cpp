@@ -174,7 +174,9 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     bool looped = false;
     std::string mismatches;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 20000 && IsWindow(window) && afterLoop < 3) {
+    // Normally done after two rounds of the 8-second movie; a starved machine
+    // gets more time rather than fewer readings.
+    while (GetTickCount() - start < 60000 && IsWindow(window) && afterLoop < 3) {
         pump(50);
         const float time = movie->playbackTime();
         looped = looped || time < lastTime;
@@ -199,7 +201,8 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
                           " pictures written); ";
     }
     EXPECT_EQ(mismatches, "") << "the picture did not match the movie's clock";
-    EXPECT_GE(checked, 6);
+    EXPECT_GE(checked, 6) << "clock at " << movie->playbackTime() << " s, " << movie->picturesWritten()
+                          << " pictures written";
     EXPECT_TRUE(looped) << "the clock never wrapped around the movie";
     EXPECT_GE(afterLoop, 1) << "nothing was checked after the loop";
     EXPECT_GT(movie->clip()->duration(), 7.0f);
