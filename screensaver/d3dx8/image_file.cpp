@@ -1,9 +1,11 @@
 #include "screensaver/d3dx8/image_file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "screensaver/d3dx8/dds_file.h"
 #include "screensaver/d3dx8/jpeg_segment_check.h"
+#include "screensaver/d3dx8/png_chunk_filter.h"
 #include "screensaver/d3dx8/stb_image_decoder.h"
 
 namespace d3dx8 {
@@ -39,6 +41,18 @@ bool startsWithDdsMark(const uint8_t* data, size_t size) {
 
 bool decodeCommonImageFile(const uint8_t* data, size_t size, ArgbImage& image,
                            ImageDescription& description) {
+  std::vector<uint8_t> tidied;
+  switch (tidyPngChunks(data, size, tidied)) {
+    case PngChunks::Malformed:
+      return false;
+    case PngChunks::EmptyDataRemoved:
+      data = tidied.data();
+      size = tidied.size();
+      break;
+    case PngChunks::NotPng:
+    case PngChunks::Intact:
+      break;
+  }
   if (data == nullptr || size == 0 || !jpegSegmentsAcceptable(data, size)) return false;
   int width = 0, height = 0, channels = 0;
   // The header alone first: a huge declared size is refused before the
