@@ -24,6 +24,16 @@ ImageFileFormat formatBySignature(const uint8_t* data, size_t size) {
   return ImageFileFormat::Tga;
 }
 
+// BMP and TGA store at least a byte for every 64 pixels (run-length TGA at
+// its best: a count byte and a one-byte pixel for 128 pixels). A smaller file
+// declaring more is cut short, and refusing it before decoding spares
+// decoding millions of pixels of nothing. PNG and JPEG compress further.
+bool canHoldPixels(ImageFileFormat format, size_t size, uint64_t pixels) {
+  constexpr uint64_t kMostPixelsPerByte = 64;
+  if (format != ImageFileFormat::Bmp && format != ImageFileFormat::Tga) return true;
+  return pixels <= uint64_t(size) * kMostPixelsPerByte;
+}
+
 PixelFormat formatOfChannels(int channels) {
   switch (channels) {
     case 1: return PixelFormat::L8;
@@ -59,6 +69,7 @@ bool decodeCommonImageFile(const uint8_t* data, size_t size, ArgbImage& image,
   // decoder allocates for it.
   if (!d3dx8_stb_info(data, size, &width, &height, &channels)) return false;
   if (!imageSizeAcceptable(uint64_t(width), uint64_t(height))) return false;
+  if (!canHoldPixels(formatBySignature(data, size), size, uint64_t(width) * uint64_t(height))) return false;
   unsigned char* rgba = d3dx8_stb_load_rgba(data, size, &width, &height);
   if (rgba == nullptr) return false;
   if (!imageSizeAcceptable(uint64_t(width), uint64_t(height))) {

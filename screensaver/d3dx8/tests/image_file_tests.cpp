@@ -129,6 +129,35 @@ TEST(HostileHeaders, AbsurdSizesAreRefused) {
   }
 }
 
+// A BMP or TGA declaring far more pixels than its bytes could hold (even run-
+// length coded) is refused before decoding; with all its bytes the same
+// picture decodes.
+TEST(HostileHeaders, PicturesLargerThanTheirFilesAreRefused) {
+  struct Case {
+    const char* fixture;
+    size_t widthAt, heightAt;
+    size_t pixelsAt;  // where the pixels start: BMP from its header, TGA after its 18 bytes
+    size_t bytesPerPixel;
+  };
+  const std::vector<uint8_t> bmp = readFixture("gradient.bmp");
+  ASSERT_GT(bmp.size(), 30u);
+  const size_t bmpPixels = size_t(bmp[10]) | size_t(bmp[11]) << 8;
+  const std::vector<uint8_t> tga = readFixture("gradient.tga");
+  ASSERT_GT(tga.size(), 18u);
+  for (const Case& c : {Case{"gradient.bmp", 18, 22, bmpPixels, size_t(bmp[28]) / 8},
+                        Case{"gradient.tga", 12, 14, 18 + size_t(tga[0]), size_t(tga[16]) / 8}}) {
+    std::vector<uint8_t> file = readFixture(c.fixture);
+    file[c.widthAt] = 0x00, file[c.widthAt + 1] = 0x04;  // 1024 × 1024, little-endian
+    file[c.heightAt] = 0x00, file[c.heightAt + 1] = 0x04;
+    ArgbImage image;
+    ImageDescription description;
+    EXPECT_FALSE(decodeImageFile(file.data(), file.size(), image, description)) << c.fixture;
+    file.resize(c.pixelsAt + 1024 * 1024 * c.bytesPerPixel, 0x40);
+    EXPECT_TRUE(decodeImageFile(file.data(), file.size(), image, description)) << c.fixture << " with all its bytes";
+    EXPECT_EQ(image.width, 1024u) << c.fixture;
+  }
+}
+
 TEST(HostileHeaders, GarbageAndEmptyBlocksFail) {
   const uint8_t garbage[] = "this is not a picture of any kind, only text";
   ArgbImage image;
