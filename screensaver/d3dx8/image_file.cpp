@@ -64,12 +64,13 @@ bool decodeCommonImageFile(const uint8_t* data, size_t size, ArgbImage& image,
       break;
   }
   if (data == nullptr || size == 0 || !jpegSegmentsAcceptable(data, size)) return false;
+  const ImageFileFormat fileFormat = formatBySignature(data, size);
   int width = 0, height = 0, channels = 0;
   // The header alone first: a huge declared size is refused before the
   // decoder allocates for it.
   if (!d3dx8_stb_info(data, size, &width, &height, &channels)) return false;
   if (!imageSizeAcceptable(uint64_t(width), uint64_t(height))) return false;
-  if (!canHoldPixels(formatBySignature(data, size), size, uint64_t(width) * uint64_t(height))) return false;
+  if (!canHoldPixels(fileFormat, size, uint64_t(width) * uint64_t(height))) return false;
   unsigned char* rgba = d3dx8_stb_load_rgba(data, size, &width, &height);
   if (rgba == nullptr) return false;
   if (!imageSizeAcceptable(uint64_t(width), uint64_t(height))) {
@@ -88,7 +89,7 @@ bool decodeCommonImageFile(const uint8_t* data, size_t size, ArgbImage& image,
   description.width = image.width;
   description.height = image.height;
   description.format = formatOfChannels(channels);
-  description.fileFormat = formatBySignature(data, size);
+  description.fileFormat = fileFormat;
   return true;
 }
 

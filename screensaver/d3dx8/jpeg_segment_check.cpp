@@ -4,21 +4,51 @@ namespace d3dx8 {
 namespace {
 
 constexpr uint8_t kStartOfImage = 0xD8, kStartOfScan = 0xDA, kHuffmanTables = 0xC4,
-                  kEndOfImage = 0xD9;
+                  kEndOfImage = 0xD9, kProgressiveFrame = 0xC2;
+
+// Which Huffman tables the file has defined so far: bit 0-3 DC slots, 4-7 AC.
+using DefinedTables = unsigned;
+constexpr DefinedTables dcTable(unsigned slot) { return 1u << slot; }
+constexpr DefinedTables acTable(unsigned slot) { return 1u << (4 + slot); }
 
 bool isStandalone(uint8_t marker) {
   return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == kStartOfImage;
 }
 
 // The tables of one segment: a class/slot byte, 16 code counts, then the codes.
-bool tablesFit(const uint8_t* segment, size_t length) {
+// Adds the tables it defines to `defined`.
+bool tablesFit(const uint8_t* segment, size_t length, DefinedTables& defined) {
   size_t at = 0;
   while (at < length) {
     if (length - at < 17) return false;
     unsigned codes = 0;
     for (size_t i = 1; i <= 16; ++i) codes += segment[at + i];
     if (codes > 256 || codes > length - at - 17) return false;
+    const unsigned tableClass = segment[at] >> 4, slot = segment[at] & 15;
+    if (slot < 4 && tableClass < 2) defined |= tableClass == 0 ? dcTable(slot) : acTable(slot);
     at += 17 + codes;
+  }
+  return true;
+}
+
+// The decoder keeps its tables in memory it does not clear, so a scan that
+// decodes with a table the file never defined reads whatever was there,
+// which sends its symbol lookup far outside the table. A scan header is
+// refused when it names such a table for the decoding it asks for: DC and AC
+// in a sequential frame; DC in a progressive frame's first DC scan, AC in its
+// AC scans (DC refinement uses none). Slots above 3 the decoder refuses itself.
+bool scanTablesDefined(const uint8_t* header, size_t length, bool progressive, DefinedTables defined) {
+  if (length < 1) return true;
+  const size_t components = header[0];
+  if (length < 1 + 2 * components + 3) return true;  // the decoder refuses a short header
+  const uint8_t spectralStart = header[1 + 2 * components];
+  const uint8_t approximationHigh = header[3 + 2 * components] >> 4;
+  const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
+  const bool usesAc = !progressive || spectralStart != 0;
+  for (size_t i = 0; i < components; ++i) {
+    const unsigned dc = header[2 + 2 * i] >> 4, ac = header[2 + 2 * i] & 15;
+    if (usesDc && dc < 4 && !(defined & dcTable(dc))) return false;
+    if (usesAc && ac < 4 && !(defined & acTable(ac))) return false;
   }
   return true;
 }
@@ -45,6 +75,8 @@ bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
   if (at < 1 || at >= size || data[at] != kStartOfImage) return true;
   ++at;
   unsigned scans = 0;
+  bool progressive = false;
+  DefinedTables defined = 0;
   while (at + 1 < size) {
     if (data[at] != 0xFF) {  // junk between segments: the decoder skips it too
       ++at;
@@ -64,7 +96,11 @@ bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
     if (at + 2 > size) return false;
     const size_t length = size_t(data[at]) << 8 | data[at + 1];
     if (length < 2 || length > size - at) return false;
-    if (marker == kHuffmanTables && !tablesFit(data + at + 2, length - 2)) return false;
+    if (marker == kHuffmanTables && !tablesFit(data + at + 2, length - 2, defined)) return false;
+    if (marker == kProgressiveFrame) progressive = true;
+    if (marker == kStartOfScan && !scanTablesDefined(data + at + 2, length - 2, progressive, defined)) {
+      return false;
+    }
     at += length;
     if (marker == kStartOfScan) {
       if (++scans > kMaxJpegScans) return false;

@@ -10,8 +10,11 @@
    at 16 bits per channel with room to spare. */
 #define D3DX8_STB_ALLOCATION_CAP ((size_t)256 * 1024 * 1024)
 
+/* Cleared, because the decoder reads state a file may never set (a JPEG
+   scan's Huffman tables, for one): zeros make it fail where leftovers of
+   earlier allocations would send it astray. */
 static void* d3dx8_stb_malloc(size_t size) {
-  return size > D3DX8_STB_ALLOCATION_CAP ? NULL : malloc(size);
+  return size > D3DX8_STB_ALLOCATION_CAP ? NULL : calloc(1, size);
 }
 
 static void* d3dx8_stb_realloc(void* block, size_t size) {

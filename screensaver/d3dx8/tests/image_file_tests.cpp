@@ -31,6 +31,7 @@ const FixtureCase kFixtures[] = {
     {"gradient.tga", ImageFileFormat::Tga, PixelFormat::A8R8G8B8, 5, 3, gradientTexel, true, 0},
     {"gradient.dds", ImageFileFormat::Dds, PixelFormat::A8R8G8B8, 5, 3, gradientTexel, true, 0},
     {"quadrants.jpg", ImageFileFormat::Jpeg, PixelFormat::R8G8B8, 8, 8, quadrantsTexel, false, 6},
+    {"quadrants-progressive.jpg", ImageFileFormat::Jpeg, PixelFormat::R8G8B8, 8, 8, quadrantsTexel, false, 6},
     {"quadrants-dxt1.dds", ImageFileFormat::Dds, PixelFormat::Dxt1, 8, 8, quadrantsTexel, false, 0},
     {"quadrants-dxt5.dds", ImageFileFormat::Dds, PixelFormat::Dxt5, 8, 8, quadrantsTexel, true, 0},
     {"quadrants-mips.dds", ImageFileFormat::Dds, PixelFormat::A8R8G8B8, 8, 8, quadrantsTexel, true, 0},
@@ -165,6 +166,20 @@ TEST(HostileHeaders, GarbageAndEmptyBlocksFail) {
   EXPECT_FALSE(decodeImageFile(garbage, sizeof garbage, image, description));
   EXPECT_FALSE(decodeImageFile(nullptr, 0, image, description));
   EXPECT_FALSE(decodeImageFile(garbage, 0, image, description));
+}
+
+// Found by the fuzzer: a JPEG of 8 x 2054 pixels whose entropy-coded data
+// ends long before its blocks do. The decoder reads the rest as zeros, as
+// for any truncated JPEG, and gives a picture; under the sanitizers this
+// shows its shifting-in of zeros stays within what they are told to allow.
+TEST(HostileHeaders, JpegDataEndingEarlyReadsAsZeros) {
+  const std::vector<uint8_t> file = readFixture("hostile-entropy-data-cut.jpg");
+  ASSERT_FALSE(file.empty());
+  ArgbImage image;
+  ImageDescription description;
+  ASSERT_TRUE(decodeImageFile(file.data(), file.size(), image, description));
+  EXPECT_EQ(image.width, 8u);
+  EXPECT_EQ(image.height, 2054u);
 }
 
 }  // namespace

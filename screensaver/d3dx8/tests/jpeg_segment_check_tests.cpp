@@ -1,6 +1,9 @@
 // The segment check that shields the JPEG decoder from tables with more
-// codes than it has room for and from files of endless scans.
+// codes than it has room for, from scans decoding with tables never defined
+// and from files of endless scans.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "screensaver/d3dx8/image_file.h"
 #include "screensaver/d3dx8/jpeg_segment_check.h"
@@ -89,6 +92,83 @@ TEST(JpegSegmentCheck, ScanCounts) {
   EXPECT_FALSE(decodeImageFile(hostile.data(), hostile.size(), image, description));
 }
 
+// A fixture's segments (marker and whole segment, entropy-coded data kept
+// with the scan before it), to take apart and put together again.
+struct Segment {
+  uint8_t marker;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Segment> segmentsOf(const std::vector<uint8_t>& file) {
+  std::vector<Segment> segments;
+  size_t at = 2;
+  while (at + 4 <= file.size() && file[at + 1] != 0xD9) {
+    size_t end = at + 2 + (size_t(file[at + 2]) << 8 | file[at + 3]);
+    if (file[at + 1] == 0xDA) {
+      while (end + 1 < file.size() && !(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] & 0xF8) != 0xD0)) {
+        ++end;
+      }
+    }
+    segments.push_back({file[at + 1], std::vector<uint8_t>(file.begin() + long(at), file.begin() + long(end))});
+    at = end;
+  }
+  return segments;
+}
+
+std::vector<uint8_t> joined(const std::vector<Segment>& segments) {
+  std::vector<uint8_t> file = {0xFF, 0xD8};
+  for (const Segment& segment : segments) file.insert(file.end(), segment.bytes.begin(), segment.bytes.end());
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
+}
+
+std::vector<Segment> withoutHuffmanTables(std::vector<Segment> segments) {
+  segments.erase(std::remove_if(segments.begin(), segments.end(), [](const Segment& s) { return s.marker == 0xC4; }),
+                 segments.end());
+  return segments;
+}
+
+// Every scan's components point their DC (high nibble) or AC (low nibble)
+// selector at slot 2, which the fixtures never define.
+std::vector<Segment> scansNamingSlot2(std::vector<Segment> segments, uint8_t keepMask) {
+  for (Segment& segment : segments) {
+    if (segment.marker != 0xDA) continue;
+    for (size_t i = 0; i < segment.bytes[4]; ++i) {
+      uint8_t& selectors = segment.bytes[6 + 2 * i];
+      selectors = uint8_t((selectors & keepMask) | (0x22 & ~keepMask));
+    }
+  }
+  return segments;
+}
+
+TEST(JpegSegmentCheck, ScansNeedTheTablesTheyDecodeWith) {
+  const std::vector<Segment> sequential = segmentsOf(d3dx8_test::readFixture("quadrants.jpg"));
+  const std::vector<Segment> progressive = segmentsOf(d3dx8_test::readFixture("quadrants-progressive.jpg"));
+  ASSERT_FALSE(sequential.empty());
+  ASSERT_FALSE(progressive.empty());
+  struct Case {
+    const char* what;
+    std::vector<Segment> segments;
+    bool acceptable;
+  };
+  const Case cases[] = {
+      {"sequential as made", sequential, true},
+      {"sequential without its tables", withoutHuffmanTables(sequential), false},
+      {"sequential, DC table never defined", scansNamingSlot2(sequential, 0x0F), false},
+      {"sequential, AC table never defined", scansNamingSlot2(sequential, 0xF0), false},
+      // Its first scan names AC tables defined only later, which DC scans do
+      // not use, and its DC refinement scan uses no table at all.
+      {"progressive as made", progressive, true},
+      {"progressive without its tables", withoutHuffmanTables(progressive), false},
+      {"progressive, AC table never defined", scansNamingSlot2(progressive, 0xF0), false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = joined(c.segments);
+    EXPECT_EQ(jpegSegmentsAcceptable(file.data(), file.size()), c.acceptable) << c.what;
+  }
+}
+
 TEST(JpegSegmentCheck, GoodAndOtherFilesPass) {
   for (const char* name : {"quadrants.jpg", "gradient.png", "gradient.tga"}) {
     const std::vector<uint8_t> file = d3dx8_test::readFixture(name);
@@ -102,10 +182,12 @@ TEST(JpegSegmentCheck, GoodAndOtherFilesPass) {
 // than 256 codes. The decoder wrote past its tables before the check existed.
 // In the second one the table segment runs past the end of the file and the
 // decoder took the missing counts from beyond it; the third starts with fill
-// bytes before its start-of-image marker.
+// bytes before its start-of-image marker. The fourth decodes a scan with a
+// table it never defines: the decoder read the garbage of its uncleared
+// tables and then 64 KB before them.
 TEST(JpegSegmentCheck, FuzzerFindingsAreRefused) {
   for (const char* name : {"hostile-huffman-table.jpg", "hostile-huffman-table-cut.jpg",
-                           "hostile-huffman-table-fill.jpg"}) {
+                           "hostile-huffman-table-fill.jpg", "hostile-undefined-huffman-table.jpg"}) {
     const std::vector<uint8_t> file = d3dx8_test::readFixture(name);
     ASSERT_FALSE(file.empty()) << name;
     EXPECT_FALSE(jpegSegmentsAcceptable(file.data(), file.size())) << name;
