@@ -83,6 +83,27 @@ struct Times {
     double cpu = 0;
 };
 
+// Pictures a second, on the wall clock and in CPU time, of `work`, which
+// returns how many pictures it made; the count goes to `pictures`.
+template <typename Work>
+Times rateOf(Work work, int& pictures)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    pictures = work();
+    const double real = secondsSince(start), cpu = cpuSeconds() - cpuStart;
+    Times rate;
+    rate.real = real > 0 ? pictures / real : 0;
+    rate.cpu = cpu > 0 ? pictures / cpu : 0;
+    return rate;
+}
+
+void keepBest(Times& best, const Times& times)
+{
+    best.real = std::max(best.real, times.real);
+    best.cpu = std::max(best.cpu, times.cpu);
+}
+
 // ffmpeg's own measure of its run ("utime=... stime=... rtime=..." from
 // -benchmark).
 Times ffmpegTimes(const std::string& ffmpeg, const std::string& path)
@@ -110,20 +131,19 @@ Times ffmpegTimes(const std::string& ffmpeg, const std::string& path)
     return times;
 }
 
-// Every picture in turn, as fast as the clip decodes them; the number of
-// pictures handed out.
-int playThrough(const std::vector<char>& bytes, wf::FrameSize& size)
+// One pass through the movie, every picture in turn, as fast as the clip
+// decodes them; the number of pictures decoded. On a clip that has played
+// before, the clock wraps to the start and the clip decodes the movie again
+// from its first packet, into the window storage it already has: the pass a
+// screen saver repeats for as long as it runs.
+int playOnePass(wf::TheoraVideoClip& clip)
 {
-    auto clip = openClip(bytes);
-    if (!clip->isOpen())
-        return 0;
-    size = clip->frameSize();
     int handed = 1; // picture 0 is decoded but never handed out
     for (uint32_t index = 1;; ++index) {
-        if (clip->frameAt((index + 0.5f) / 25.0f))
+        if (clip.frameAt((index + 0.5f) / 25.0f))
             ++handed;
         // The end is found up to 19 pictures ahead of the clock.
-        if (clip->isFinished() && index + 1 >= clip->duration() * 25.0f)
+        if (clip.isFinished() && index + 1 >= clip.duration() * 25.0f)
             break;
     }
     return handed;
@@ -215,27 +235,28 @@ int main(int argc, char** argv)
 
     // Runs of the clip and of ffmpeg in turn, so that other load on the
     // machine falls on both alike; the best of each.
-    Times best, ffmpegBest = given, libraryBest;
+    Times best, loopingBest, ffmpegBest = given, libraryBest;
     int pictures = 0;
     wf::FrameSize size;
     for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = cpuSeconds();
-        pictures = playThrough(bytes, size);
+        // The first pass of a new clip, from opening the file; then a second
+        // pass of the same clip, as it loops.
+        ph::Pointer<wf::TheoraVideoClip> clip;
+        keepBest(best, rateOf([&] {
+            clip = openClip(bytes);
+            return clip->isOpen() ? playOnePass(*clip) : 0;
+        }, pictures));
         if (pictures == 0) {
             std::fprintf(stderr, "no Theora stream in %s\n", path.c_str());
             return 1;
         }
-        const double real = secondsSince(start), cpu = cpuSeconds() - cpuStart;
-        best.real = std::max(best.real, pictures / real);
-        best.cpu = cpu > 0 ? std::max(best.cpu, pictures / cpu) : best.cpu;
+        size = clip->frameSize();
+        int looped = 0;
+        keepBest(loopingBest, rateOf([&] { return playOnePass(*clip); }, looped));
+        clip.reset();
 
-        const auto libraryStart = std::chrono::steady_clock::now();
-        const double libraryCpuStart = cpuSeconds();
-        const int decoded = decodeOnly(bytes);
-        const double libraryReal = secondsSince(libraryStart), libraryCpu = cpuSeconds() - libraryCpuStart;
-        libraryBest.real = std::max(libraryBest.real, decoded / libraryReal);
-        libraryBest.cpu = libraryCpu > 0 ? std::max(libraryBest.cpu, decoded / libraryCpu) : libraryBest.cpu;
+        int decoded = 0;
+        keepBest(libraryBest, rateOf([&] { return decodeOnly(bytes); }, decoded));
         if (given.real > 0)
             continue;
         const Times times = ffmpegTimes(ffmpeg, path);
@@ -250,12 +271,16 @@ int main(int argc, char** argv)
     }
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("decode %dx%d, %d pictures (best of 5)    wall clock    CPU time\n", size.width, size.height, pictures);
-    std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s\n", best.real, best.cpu);
+    std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s   (first pass of a new clip)\n", best.real, best.cpu);
+    std::printf("  TheoraVideoClip, looping  %8.1f /s   %8.1f /s   (a later pass: decoded again into the same window)\n",
+                loopingBest.real, loopingBest.cpu);
     std::printf("  ffmpeg -threads 1         %8.1f /s   %8.1f /s\n", ffmpegBest.real, ffmpegBest.cpu);
     std::printf("  libtheora alone           %8.1f /s   %8.1f /s   (packets decoded, nothing kept)\n",
                 libraryBest.real, libraryBest.cpu);
     std::printf("  ratio clip/ffmpeg         %8.2f      %8.2f      (target >= 0.80)\n",
                 ratio(best.real, ffmpegBest.real), ratio(best.cpu, ffmpegBest.cpu));
+    std::printf("  ratio looping/ffmpeg      %8.2f      %8.2f\n", ratio(loopingBest.real, ffmpegBest.real),
+                ratio(loopingBest.cpu, ffmpegBest.cpu));
     std::printf("  ratio libtheora/ffmpeg    %8.2f      %8.2f\n",
                 ratio(libraryBest.real, ffmpegBest.real), ratio(libraryBest.cpu, ffmpegBest.cpu));
 
