@@ -104,6 +104,11 @@ int main(int argc, char** argv)
     longestGap = 0;
     MSG message;
     int framesSaved = 0;
+    // Pictures skipped before the movie first wraps: the first pass decodes
+    // ahead of the clock ten pictures at a time; later passes decode one
+    // picture per new index.
+    float lastPlayback = movie->playbackTime();
+    int64_t skippedInFirstPass = -1;
     while (GetTickCount() - start < runSeconds * 1000.0) {
         if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
             ++framesSaved;
@@ -116,6 +121,10 @@ int main(int argc, char** argv)
             break;
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        const float playback = movie->playbackTime();
+        if (skippedInFirstPass < 0 && playback < lastPlayback)
+            skippedInFirstPass = movie->picturesSkipped();
+        lastPlayback = playback;
     }
     const double elapsed = (GetTickCount() - start) / 1000.0;
     FILETIME kernelEnd, userEnd;
@@ -138,6 +147,9 @@ int main(int argc, char** argv)
                 presentedRate);
     std::printf("movie pictures    %u written (%.1f per second; the movie has %.1f: ratio %.3f), %u skipped\n",
                 written, pictureRate, movieFps, pictureRate / movieFps, skipped);
+    if (skippedInFirstPass >= 0)
+        std::printf("                  %lld of them in the first pass, %lld in later passes\n",
+                    static_cast<long long>(skippedInFirstPass), static_cast<long long>(skipped - skippedInFirstPass));
     std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
                 (longestGapEnd - start) / 1000.0);
     std::printf("CPU               %.2f s, %.2f ms per presented frame, %.2f ms per movie picture\n", cpu,
