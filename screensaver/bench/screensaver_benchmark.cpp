@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,12 @@ double seconds(const FILETIME& time)
     return static_cast<double>(value.QuadPart) / 1e7;
 }
 
+struct SkipCounts {
+    uint32_t atStartUp = 0;
+    uint32_t inFirstPass = 0;
+    uint32_t inLaterPasses = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,11 +111,16 @@ int main(int argc, char** argv)
     longestGap = 0;
     MSG message;
     int framesSaved = 0;
-    // Pictures skipped before the movie first wraps: the first pass decodes
-    // ahead of the clock ten pictures at a time; later passes decode one
-    // picture per new index.
-    float lastPlayback = movie->playbackTime();
-    int64_t skippedInFirstPass = -1;
+    // Which pictures never reached the screen, and when: at start-up (the
+    // first timer tick counts from the window's creation, so the clock starts
+    // as far into the movie as start-up took), in the rest of the first pass
+    // (decoding ahead of the clock ten pictures at a time) and in later
+    // passes (one picture decoded per new index). Picture 0 is never shown.
+    SkipCounts skips;
+    int32_t shown = std::max(movie->lastPictureNumber(), 0);
+    skips.atStartUp = shown > 1 ? uint32_t(shown - 1) : 0;
+    bool firstChange = true;
+    int passes = 1;
     while (GetTickCount() - start < runSeconds * 1000.0) {
         if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
             ++framesSaved;
@@ -121,17 +133,23 @@ int main(int argc, char** argv)
             break;
         TranslateMessage(&message);
         DispatchMessageA(&message);
-        const float playback = movie->playbackTime();
-        if (skippedInFirstPass < 0 && playback < lastPlayback)
-            skippedInFirstPass = movie->picturesSkipped();
-        lastPlayback = playback;
+        const int32_t number = movie->lastPictureNumber();
+        if (number < 0 || number == shown)
+            continue;
+        if (number < shown)
+            ++passes; // the movie wrapped: counting starts again after picture 0
+        const int32_t previous = number < shown ? 0 : shown;
+        const uint32_t missed = number > previous + 1 ? uint32_t(number - previous - 1) : 0;
+        (firstChange ? skips.atStartUp : passes == 1 ? skips.inFirstPass : skips.inLaterPasses) += missed;
+        firstChange = false;
+        shown = number;
     }
     const double elapsed = (GetTickCount() - start) / 1000.0;
     FILETIME kernelEnd, userEnd;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelEnd, &userEnd);
     const double cpu = seconds(kernelEnd) - seconds(kernelStart) + seconds(userEnd) - seconds(userStart);
     const uint32_t written = movie->picturesWritten() - writtenBefore;
-    const uint32_t skipped = movie->picturesSkipped();
+    const uint32_t skipped = skips.atStartUp + skips.inFirstPass + skips.inLaterPasses;
     const float playback = movie->playbackTime();
 
     PROCESS_MEMORY_COUNTERS memory = {};
@@ -147,9 +165,8 @@ int main(int argc, char** argv)
                 presentedRate);
     std::printf("movie pictures    %u written (%.1f per second; the movie has %.1f: ratio %.3f), %u skipped\n",
                 written, pictureRate, movieFps, pictureRate / movieFps, skipped);
-    if (skippedInFirstPass >= 0)
-        std::printf("                  %lld of them in the first pass, %lld in later passes\n",
-                    static_cast<long long>(skippedInFirstPass), static_cast<long long>(skipped - skippedInFirstPass));
+    std::printf("                  %u of them at start-up, %u in the rest of the first pass, %u in later passes\n",
+                skips.atStartUp, skips.inFirstPass, skips.inLaterPasses);
     std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
                 (longestGapEnd - start) / 1000.0);
     std::printf("CPU               %.2f s, %.2f ms per presented frame, %.2f ms per movie picture\n", cpu,
