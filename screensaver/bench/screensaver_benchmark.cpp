@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     int32_t shown = std::max(movie->lastPictureNumber(), 0);
     skips.atStartUp = shown > 1 ? uint32_t(shown - 1) : 0;
     bool firstChange = true;
-    int passes = 1;
+    bool wrapped = false;
     while (GetTickCount() - start < runSeconds * 1000.0) {
         if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
             ++framesSaved;
@@ -136,11 +136,13 @@ int main(int argc, char** argv)
         const int32_t number = movie->lastPictureNumber();
         if (number < 0 || number == shown)
             continue;
-        if (number < shown)
-            ++passes; // the movie wrapped: counting starts again after picture 0
-        const int32_t previous = number < shown ? 0 : shown;
+        // A lower number is the movie starting over: counting starts again
+        // after picture 0.
+        const bool startedOver = number < shown;
+        wrapped = wrapped || startedOver;
+        const int32_t previous = startedOver ? 0 : shown;
         const uint32_t missed = number > previous + 1 ? uint32_t(number - previous - 1) : 0;
-        (firstChange ? skips.atStartUp : passes == 1 ? skips.inFirstPass : skips.inLaterPasses) += missed;
+        (firstChange ? skips.atStartUp : wrapped ? skips.inLaterPasses : skips.inFirstPass) += missed;
         firstChange = false;
         shown = number;
     }

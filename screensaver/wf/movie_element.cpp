@@ -98,11 +98,7 @@ void MovieElement::countPicture(const ph::Data<unsigned int>* picture)
     const auto* numbered = dynamic_cast<const VideoFrame*>(picture);
     if (!numbered)
         return;
-    const int32_t number = numbered->frameNumber;
-    // A lower number is the loop starting over, not a skip.
-    if (lastPictureNumber_ >= 0 && number > lastPictureNumber_ + 1)
-        picturesSkipped_ += static_cast<uint32_t>(number - lastPictureNumber_ - 1);
-    lastPictureNumber_ = number;
+    lastPictureNumber_ = numbered->frameNumber;
 }
 
 void MovieElement::drawContent()

@@ -38,10 +38,8 @@ public:
     bool hasPicture() const { return animation_.get() != nullptr; }
     FrameSize pictureSize() const;
 
-    // Pictures written into the texture so far, and pictures of the movie
-    // passed over between two written ones (the clock outran the decoder).
+    // Pictures written into the texture so far.
     uint32_t picturesWritten() const { return picturesWritten_; }
-    uint32_t picturesSkipped() const { return picturesSkipped_; }
     // The movie's number of the picture last written, or -1 before the first.
     int32_t lastPictureNumber() const { return lastPictureNumber_; }
 
@@ -57,7 +55,6 @@ private:
     float playbackTime_ = 0.0f;
     ph::Pointer<VideoClip> clip_;
     uint32_t picturesWritten_ = 0;
-    uint32_t picturesSkipped_ = 0;
     int32_t lastPictureNumber_ = -1;
 };
 
