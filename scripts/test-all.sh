@@ -26,12 +26,20 @@ run_ctest() {
 }
 
 # Each fuzz target runs for FUZZ_SECONDS from a copy of its seed corpus.
+# The seed is fixed (FUZZ_SEED) so that a run explores the same inputs in the
+# same order every time: a finding shows up again on every run of the same
+# tree instead of now and then. Longer runs with other seeds find new inputs.
+# Findings are kept in build/fuzz-findings and summed up at the very end,
+# where a truncated log still shows them.
+fuzz_findings=()
 run_fuzzers() {
-  local f name corpus seeds
+  local f name corpus seeds log artifacts=$PROJECT_ROOT/build/fuzz-findings
+  mkdir -p "$artifacts"
   for f in "$PROJECT_ROOT"/build/fuzz/fuzzers/*; do
     [ -x "$f" ] && [ -f "$f" ] || continue
     name=$(basename "$f")
     corpus=$run_dir/corpus/$name
+    log=$run_dir/$name.log
     mkdir -p "$corpus"
     if [ -f "$f.corpus" ]; then
       seeds=$(cat "$f.corpus")
@@ -39,9 +47,24 @@ run_fuzzers() {
     fi
     say "fuzz: $name for ${FUZZ_SECONDS:-30} s"
     if ! timeout -k 10 $(( ${FUZZ_SECONDS:-30} + 120 )) "$f" -max_total_time="${FUZZ_SECONDS:-30}" \
-         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" >"$run_dir/$name.log" 2>&1; then
-      tail -n 60 "$run_dir/$name.log"
+         -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+         -artifact_prefix="$artifacts/$name-" "$corpus" >"$log" 2>&1; then
+      tail -n 60 "$log"
       failed+=("fuzz $name")
+      fuzz_findings+=("$name: $(grep -m1 -E 'runtime error|^==[0-9]+== ?ERROR|^SUMMARY' "$log" || echo 'no error line')")
+      fuzz_findings+=("$(grep -m1 -o 'Test unit written to .*' "$log" || echo 'no input written')")
+    fi
+  done
+}
+
+# Prints each fuzz finding with its input (base64, when small enough to copy).
+report_fuzz_findings() {
+  local line input
+  for line in "${fuzz_findings[@]}"; do
+    echo "$line"
+    input=${line#Test unit written to }
+    if [ "$input" != "$line" ] && [ -f "$input" ] && [ "$(stat -c %s "$input")" -le 4096 ]; then
+      base64 -w 0 "$input"; echo
     fi
   done
 }
@@ -56,6 +79,7 @@ run_ctest "x86_64 under wine64" "$PROJECT_ROOT/build/x86_64"
 run_ctest "i686 smoke under 32-bit wine" "$PROJECT_ROOT/build/i686" -L smoke
 
 if [ ${#failed[@]} -gt 0 ]; then
+  report_fuzz_findings
   echo "FAILED: ${failed[*]}"
   exit 1
 fi

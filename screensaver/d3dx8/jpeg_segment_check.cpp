@@ -1,10 +1,16 @@
 #include "screensaver/d3dx8/jpeg_segment_check.h"
 
+#include "screensaver/d3dx8/jpeg_scan_script.h"
+
 namespace d3dx8 {
 namespace {
 
 constexpr uint8_t kStartOfImage = 0xD8, kStartOfScan = 0xDA, kHuffmanTables = 0xC4,
                   kEndOfImage = 0xD9, kProgressiveFrame = 0xC2;
+
+// The frame kinds the decoder takes: baseline, extended sequential and
+// progressive.
+bool isFrameHeader(uint8_t marker) { return marker >= 0xC0 && marker <= kProgressiveFrame; }
 
 // Which Huffman tables the file has defined so far: bit 0-3 DC slots, 4-7 AC.
 using DefinedTables = unsigned;
@@ -77,6 +83,7 @@ bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
   unsigned scans = 0;
   bool progressive = false;
   DefinedTables defined = 0;
+  JpegScanScript script;
   while (at + 1 < size) {
     if (data[at] != 0xFF) {  // junk between segments: the decoder skips it too
       ++at;
@@ -96,15 +103,18 @@ bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
     if (at + 2 > size) return false;
     const size_t length = size_t(data[at]) << 8 | data[at + 1];
     if (length < 2 || length > size - at) return false;
-    if (marker == kHuffmanTables && !tablesFit(data + at + 2, length - 2, defined)) return false;
-    if (marker == kProgressiveFrame) progressive = true;
-    if (marker == kStartOfScan && !scanTablesDefined(data + at + 2, length - 2, progressive, defined)) {
-      return false;
+    const uint8_t* contents = data + at + 2;
+    if (marker == kHuffmanTables && !tablesFit(contents, length - 2, defined)) return false;
+    if (isFrameHeader(marker)) {
+      progressive = marker == kProgressiveFrame;
+      if (!script.startFrame(contents, length - 2, progressive)) return false;
     }
     at += length;
     if (marker == kStartOfScan) {
-      if (++scans > kMaxJpegScans) return false;
+      if (!scanTablesDefined(contents, length - 2, progressive, defined) || ++scans > kMaxJpegScans) return false;
+      const size_t entropyStart = at;
       at = skipEntropyData(data, size, at);
+      if (!script.acceptScan(contents, length - 2, at - entropyStart)) return false;
     }
   }
   return true;

@@ -5,8 +5,10 @@
 //   tables for;
 // - a scan decoding with a Huffman table the file never defined, for which it
 //   reads uninitialised tables and then far outside them;
-// - a file of many scans: each one walks every block of the picture, so a few
-//   kilobytes of scan headers on a 4096 x 4096 picture cost minutes.
+// - scans the file cannot really hold (see jpeg_scan_script.h): each one walks
+//   every block it names, so a few hundred bytes of scan headers on a
+//   4096 x 4096 picture cost minutes; past kMaxJpegScans, scans are refused
+//   whatever they hold.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +16,15 @@
 namespace d3dx8 {
 
 // Well beyond the scan scripts of real encoders (ten or so for a progressive
-// colour picture), low enough that the largest accepted picture decodes in
-// about a second.
+// colour picture).
 constexpr unsigned kMaxJpegScans = 100;
 
 // False when any Huffman table declares more than 256 codes or more than its
 // segment holds, when a scan needs a Huffman table not defined before it,
-// when a segment runs past the end of the block, and when the file has more
-// than kMaxJpegScans scans. Files that are not JPEG, and damage
-// this check does not look for, pass: the decoder refuses those itself.
+// when a segment runs past the end of the block, when a scan is not one the
+// frame could hold, and when the file has more than kMaxJpegScans scans.
+// Files that are not JPEG, and damage this check does not look for, pass:
+// the decoder refuses those itself.
 bool jpegSegmentsAcceptable(const uint8_t* data, size_t size);
 
 }  // namespace d3dx8

@@ -1,6 +1,6 @@
 // The segment check that shields the JPEG decoder from tables with more
 // codes than it has room for, from scans decoding with tables never defined
-// and from files of endless scans.
+// and from scans the file cannot hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,53 +45,6 @@ TEST(JpegSegmentCheck, CodeCounts) {
   }
 }
 
-// The quadrants picture declared 4096 x 4096, its one scan header repeated
-// until the file has `scans` scans, each with a byte of entropy-coded data.
-std::vector<uint8_t> quadrantsWithScans(unsigned scans) {
-  const std::vector<uint8_t> original = d3dx8_test::readFixture("quadrants.jpg");
-  std::vector<uint8_t> file;
-  std::vector<uint8_t> scanHeader;
-  for (size_t at = 2; at + 4 <= original.size() && file.empty();) {
-    const uint8_t marker = original[at + 1];
-    const size_t length = size_t(original[at + 2]) << 8 | original[at + 3];
-    if (marker == 0xDA) {
-      scanHeader.assign(original.begin() + long(at), original.begin() + long(at + 2 + length));
-      file.assign(original.begin(), original.begin() + long(at));
-    }
-    at += 2 + length;
-  }
-  for (size_t at = 2; at + 9 <= file.size();) {  // the frame header's size
-    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
-    if (file[at + 1] == 0xC0) {
-      file[at + 5] = 0x10, file[at + 6] = 0x00, file[at + 7] = 0x10, file[at + 8] = 0x00;
-    }
-    at += 2 + length;
-  }
-  for (unsigned i = 0; i < scans; ++i) {
-    file.insert(file.end(), scanHeader.begin(), scanHeader.end());
-    file.push_back(0x00);
-  }
-  file.push_back(0xFF);
-  file.push_back(0xD9);
-  return file;
-}
-
-TEST(JpegSegmentCheck, ScanCounts) {
-  struct Case {
-    unsigned scans;
-    bool acceptable;
-  };
-  for (const Case& c : {Case{1, true}, Case{kMaxJpegScans, true}, Case{kMaxJpegScans + 1, false}}) {
-    const std::vector<uint8_t> file = quadrantsWithScans(c.scans);
-    EXPECT_EQ(jpegSegmentsAcceptable(file.data(), file.size()), c.acceptable) << c.scans << " scans";
-  }
-  // Every scan would walk all 262144 blocks of the declared picture.
-  const std::vector<uint8_t> hostile = quadrantsWithScans(400);
-  ArgbImage image;
-  ImageDescription description;
-  EXPECT_FALSE(decodeImageFile(hostile.data(), hostile.size(), image, description));
-}
-
 // A fixture's segments (marker and whole segment, entropy-coded data kept
 // with the scan before it), to take apart and put together again.
 struct Segment {
@@ -127,6 +80,86 @@ std::vector<Segment> withoutHuffmanTables(std::vector<Segment> segments) {
   segments.erase(std::remove_if(segments.begin(), segments.end(), [](const Segment& s) { return s.marker == 0xC4; }),
                  segments.end());
   return segments;
+}
+
+// The quadrants picture declared `side` x `side`, its one scan header
+// repeated until the file has `scans` scans, each with a byte of
+// entropy-coded data.
+std::vector<uint8_t> quadrantsDeclared(unsigned side, unsigned scans) {
+  std::vector<Segment> segments = segmentsOf(d3dx8_test::readFixture("quadrants.jpg"));
+  std::vector<uint8_t> scanHeader;
+  for (Segment& segment : segments) {
+    if (segment.marker == 0xC0) {
+      segment.bytes[5] = segment.bytes[7] = uint8_t(side >> 8);
+      segment.bytes[6] = segment.bytes[8] = uint8_t(side);
+    }
+    if (segment.marker == 0xDA) {
+      const size_t length = size_t(segment.bytes[2]) << 8 | segment.bytes[3];
+      scanHeader.assign(segment.bytes.begin(), segment.bytes.begin() + long(2 + length));
+    }
+  }
+  segments.erase(std::remove_if(segments.begin(), segments.end(), [](const Segment& s) { return s.marker == 0xDA; }),
+                 segments.end());
+  scanHeader.push_back(0x00);
+  segments.insert(segments.end(), scans, Segment{0xDA, scanHeader});
+  return joined(segments);
+}
+
+// The progressive quadrants picture with its first (DC) scan and then
+// single-coefficient AC scans of its three components until the file has
+// `scans` scans, each with a byte of entropy-coded data: every one a scan the
+// frame can hold.
+std::vector<uint8_t> progressiveWithScans(unsigned scans) {
+  std::vector<Segment> segments = segmentsOf(d3dx8_test::readFixture("quadrants-progressive.jpg"));
+  bool firstScan = true;
+  segments.erase(std::remove_if(segments.begin(), segments.end(),
+                                [&](const Segment& s) {
+                                  if (s.marker != 0xDA) return false;
+                                  const bool later = !firstScan;
+                                  firstScan = false;
+                                  return later;
+                                }),
+                 segments.end());
+  for (unsigned i = 1; i < scans; ++i) {
+    const uint8_t component = uint8_t(1 + (i - 1) % 3), coefficient = uint8_t(1 + (i - 1) / 3);
+    segments.push_back({0xDA, {0xFF, 0xDA, 0x00, 0x08, 0x01, component, 0x00, coefficient, coefficient, 0x00, 0x00}});
+  }
+  return joined(segments);
+}
+
+TEST(JpegSegmentCheck, ScanCounts) {
+  struct Case {
+    unsigned scans;
+    bool acceptable;
+  };
+  for (const Case& c : {Case{1, true}, Case{kMaxJpegScans, true}, Case{kMaxJpegScans + 1, false}}) {
+    const std::vector<uint8_t> file = progressiveWithScans(c.scans);
+    EXPECT_EQ(jpegSegmentsAcceptable(file.data(), file.size()), c.acceptable) << c.scans << " scans";
+  }
+}
+
+// Each scan walks every block it names, whatever its data holds. Declared
+// 4096 x 4096, the sequential quadrants picture would make the decoder walk
+// 786432 blocks a scan: about a second in the sanitizer build, so a few
+// hundred bytes of repeated scans took minutes.
+TEST(JpegSegmentCheck, ScansTheFileCannotHoldAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool acceptable;
+  };
+  const Case cases[] = {
+      {"8 x 8, one scan", quadrantsDeclared(8, 1), true},
+      {"8 x 8, the same scan twice", quadrantsDeclared(8, 2), false},
+      {"4096 x 4096, a byte of data", quadrantsDeclared(4096, 1), false},
+      {"4096 x 4096, 400 scans", quadrantsDeclared(4096, 400), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jpegSegmentsAcceptable(c.file.data(), c.file.size()), c.acceptable) << c.what;
+    ArgbImage image;
+    ImageDescription description;
+    EXPECT_EQ(decodeImageFile(c.file.data(), c.file.size(), image, description), c.acceptable) << c.what;
+  }
 }
 
 // Every scan's components point their DC (high nibble) or AC (low nibble)
