@@ -3,8 +3,8 @@
 // it names, whatever the scan's data holds: when that runs out, the decoder
 // reads zeros. So a file of a few hundred bytes that declares a 4096 x 4096
 // picture and names the same components in scan after scan costs about a
-// second of decoding a scan (in the sanitizer build). A scan is accepted
-// only when the file could really hold it:
+// second a scan in the sanitizer build. A scan is accepted only when the
+// file could really hold it:
 // - a sequential frame codes each component in one scan;
 // - a progressive frame follows the successive-approximation rules: a
 //   component's DC coefficient first, each coefficient's first scan once,

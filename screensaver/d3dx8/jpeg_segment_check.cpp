@@ -17,8 +17,10 @@ using DefinedTables = unsigned;
 constexpr DefinedTables dcTable(unsigned slot) { return 1u << slot; }
 constexpr DefinedTables acTable(unsigned slot) { return 1u << (4 + slot); }
 
+bool isRestart(uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
 bool isStandalone(uint8_t marker) {
-  return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == kStartOfImage;
+  return marker == 0x01 || isRestart(marker) || marker == kStartOfImage;
 }
 
 // The tables of one segment: a class/slot byte, 16 code counts, then the codes.
@@ -59,14 +61,21 @@ bool scanTablesDefined(const uint8_t* header, size_t length, bool progressive, D
   return true;
 }
 
-// After a scan header: entropy-coded bytes run to the next marker that is
-// neither a stuffed zero nor a restart.
+// After a scan header: entropy-coded bytes run to the next marker. As the
+// decoder reads them, a 0xFF followed by any number of further 0xFF bytes
+// and then a zero is one stuffed 0xFF, and followed by a restart code it is a
+// restart: both belong to the data. Returns where the marker's 0xFF bytes
+// start, or the end of the block.
 size_t skipEntropyData(const uint8_t* data, size_t size, size_t at) {
-  while (at + 1 < size) {
-    if (data[at] == 0xFF && data[at + 1] != 0 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)) {
-      return at;
+  while (at < size) {
+    if (data[at] != 0xFF) {
+      ++at;
+      continue;
     }
-    ++at;
+    size_t code = at + 1;
+    while (code < size && data[code] == 0xFF) ++code;
+    if (code < size && data[code] != 0 && !isRestart(data[code])) return at;
+    at = code + 1;
   }
   return size;
 }

@@ -211,16 +211,51 @@ TEST(JpegSegmentCheck, GoodAndOtherFilesPass) {
   EXPECT_TRUE(jpegSegmentsAcceptable(tiny, 1));
 }
 
+// The decoder reads on through a scan's data past a stuffed 0xFF (0xFF,
+// then any further 0xFF bytes, then a zero) and past restarts, and stops at
+// any other marker, fill bytes before it or not. A table of 257 codes hidden
+// behind each must still be seen. The data bytes 0x01 0x18 would be the
+// length of a segment reaching over the table, were the check to take the
+// zero for a marker.
+TEST(JpegSegmentCheck, TablesAfterAScansDataAreSeen) {
+  const std::vector<uint8_t> tableFile = jpegWithTable(257, 257);
+  const std::vector<uint8_t> oversizedTable(tableFile.begin() + 2, tableFile.end() - 2);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;  // between the scan's own data and the table
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"a stuffed 0xFF", {0xFF, 0x00, 0x01, 0x18}},
+      {"a stuffed 0xFF after fill bytes", {0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x18}},
+      {"a restart", {0xFF, 0xD0, 0x01, 0x18}},
+      {"a restart after fill bytes", {0xFF, 0xFF, 0xD3, 0x01, 0x18}},
+      {"fill bytes only", {0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Segment> segments = segmentsOf(d3dx8_test::readFixture("quadrants.jpg"));
+    ASSERT_EQ(segments.back().marker, 0xDA);
+    std::vector<uint8_t>& scan = segments.back().bytes;
+    scan.insert(scan.end(), c.bytes.begin(), c.bytes.end());
+    scan.insert(scan.end(), oversizedTable.begin(), oversizedTable.end());
+    const std::vector<uint8_t> file = joined(segments);
+    EXPECT_FALSE(jpegSegmentsAcceptable(file.data(), file.size())) << c.what;
+  }
+}
+
 // Found by the fuzzer: junk after the first segment, then a table of more
 // than 256 codes. The decoder wrote past its tables before the check existed.
 // In the second one the table segment runs past the end of the file and the
 // decoder took the missing counts from beyond it; the third starts with fill
 // bytes before its start-of-image marker. The fourth decodes a scan with a
 // table it never defines: the decoder read the garbage of its uncleared
-// tables and then 64 KB before them.
+// tables and then 64 KB before them. In the fifth a scan's data holds
+// 0xFF 0xFF 0x00, a stuffed 0xFF to the decoder, which the check took for the
+// start of a segment, skipping the oversized table after it.
 TEST(JpegSegmentCheck, FuzzerFindingsAreRefused) {
   for (const char* name : {"hostile-huffman-table.jpg", "hostile-huffman-table-cut.jpg",
-                           "hostile-huffman-table-fill.jpg", "hostile-undefined-huffman-table.jpg"}) {
+                           "hostile-huffman-table-fill.jpg", "hostile-undefined-huffman-table.jpg",
+                           "hostile-huffman-table-after-stuffing.jpg"}) {
     const std::vector<uint8_t> file = d3dx8_test::readFixture(name);
     ASSERT_FALSE(file.empty()) << name;
     EXPECT_FALSE(jpegSegmentsAcceptable(file.data(), file.size())) << name;
