@@ -17,16 +17,32 @@ bool refines(int codedTo, unsigned high, unsigned low) {
 
 }  // namespace
 
+bool readJpegScanHeader(const uint8_t* contents, size_t length, JpegScanHeader& header) {
+  if (length < 1) return false;
+  const size_t count = contents[0];
+  if (count < 1 || count > 4 || length < 1 + 2 * count + 3) return false;
+  header.components.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t tables = contents[2 + 2 * i];
+    header.components.push_back({contents[1 + 2 * i], unsigned(tables >> 4), unsigned(tables & 15)});
+  }
+  header.spectralStart = contents[1 + 2 * count];
+  header.spectralEnd = contents[2 + 2 * count];
+  header.approximationHigh = contents[3 + 2 * count] >> 4;
+  header.approximationLow = contents[3 + 2 * count] & 15;
+  return true;
+}
+
 bool JpegScanScript::startFrame(const uint8_t* header, size_t length, bool progressive) {
-  if (started_ || length < 6) return false;
+  if (!components_.empty() || length < 6) return false;
   const unsigned height = unsigned(header[1]) << 8 | header[2];
   const unsigned width = unsigned(header[3]) << 8 | header[4];
   const size_t count = header[5];
   if (width == 0 || height == 0 || count == 0 || length < 6 + 3 * count) return false;
-  components_.assign(count, Component{});
+  std::vector<Component> components(count);
   unsigned widest = 1, tallest = 1;
   for (size_t i = 0; i < count; ++i) {
-    Component& component = components_[i];
+    Component& component = components[i];
     component.id = header[6 + 3 * i];
     component.horizontal = header[7 + 3 * i] >> 4;
     component.vertical = header[7 + 3 * i] & 15;
@@ -37,7 +53,7 @@ bool JpegScanScript::startFrame(const uint8_t* header, size_t length, bool progr
     widest = std::max(widest, component.horizontal);
     tallest = std::max(tallest, component.vertical);
   }
-  for (Component& component : components_) {
+  for (Component& component : components) {
     const uint64_t columns = divideRoundingUp(uint64_t(width) * component.horizontal, widest);
     const uint64_t rows = divideRoundingUp(uint64_t(height) * component.vertical, tallest);
     component.blocks = divideRoundingUp(columns, 8) * divideRoundingUp(rows, 8);
@@ -45,53 +61,50 @@ bool JpegScanScript::startFrame(const uint8_t* header, size_t length, bool progr
   mcuColumns_ = divideRoundingUp(width, 8 * widest);
   mcuRows_ = divideRoundingUp(height, 8 * tallest);
   progressive_ = progressive;
-  started_ = true;
+  components_ = std::move(components);
   return true;
 }
 
-bool JpegScanScript::acceptScan(const uint8_t* header, size_t length, size_t entropyBytes) {
-  if (!started_ || length < 1) return false;
-  const size_t count = header[0];
-  if (count < 1 || count > 4 || count > components_.size() || length < 1 + 2 * count + 3) return false;
+bool JpegScanScript::acceptScan(const JpegScanHeader& scan, size_t entropyBytes) {
+  if (scan.components.empty() || scan.components.size() > components_.size()) return false;
   std::vector<Component*> scanned;
-  for (size_t i = 0; i < count; ++i) {
-    const auto named = std::find_if(components_.begin(), components_.end(),
-                                    [&](const Component& c) { return c.id == header[1 + 2 * i]; });
-    if (named == components_.end()) return false;
-    scanned.push_back(&*named);
+  for (const JpegScanHeader::Component& named : scan.components) {
+    const auto component = std::find_if(components_.begin(), components_.end(),
+                                        [&](const Component& c) { return c.id == named.id; });
+    if (component == components_.end()) return false;
+    scanned.push_back(&*component);
   }
-  const unsigned spectralStart = header[1 + 2 * count], spectralEnd = header[2 + 2 * count];
-  const unsigned high = header[3 + 2 * count] >> 4, low = header[3 + 2 * count] & 15;
 
   if (progressive_) {
-    if (!acceptProgression(scanned, spectralStart, spectralEnd, high, low)) return false;
+    if (!acceptProgression(scanned, scan)) return false;
   } else {
     for (Component* component : scanned) {
       if (component->scanned) return false;
       component->scanned = true;
     }
   }
-  const bool codesDc = !progressive_ || spectralStart == 0;
+  const bool codesDc = !progressive_ || scan.spectralStart == 0;
   return !codesDc || uint64_t(entropyBytes) * 8 >= blocksCovered(scanned);
 }
 
-bool JpegScanScript::acceptProgression(const std::vector<Component*>& components, unsigned spectralStart,
-                                       unsigned spectralEnd, unsigned high, unsigned low) {
-  if (spectralStart == 0) {
-    if (spectralEnd != 0) return false;  // DC and AC never share a scan
+bool JpegScanScript::acceptProgression(const std::vector<Component*>& components, const JpegScanHeader& scan) {
+  const unsigned start = scan.spectralStart, end = scan.spectralEnd;
+  const unsigned high = scan.approximationHigh, low = scan.approximationLow;
+  if (start == 0) {
+    if (end != 0) return false;  // DC and AC never share a scan
     for (Component* component : components) {
       if (!refines(component->codedTo[0], high, low)) return false;
       component->codedTo[0] = int(low);
     }
     return true;
   }
-  if (components.size() != 1 || spectralEnd > 63 || spectralStart > spectralEnd) return false;
+  if (components.size() != 1 || end > 63 || start > end) return false;
   Component& component = *components[0];
   if (component.codedTo[0] < 0) return false;  // AC coefficients come after the DC one
-  for (unsigned k = spectralStart; k <= spectralEnd; ++k) {
+  for (unsigned k = start; k <= end; ++k) {
     if (!refines(component.codedTo[k], high, low)) return false;
   }
-  std::fill(component.codedTo + spectralStart, component.codedTo + spectralEnd + 1, int(low));
+  std::fill(component.codedTo + start, component.codedTo + end + 1, int(low));
   return true;
 }
 

@@ -23,20 +23,38 @@
 
 namespace d3dx8 {
 
+// What a scan header holds (the contents after its length): the components
+// it names, each with its DC and AC table slots, its spectral band and its
+// successive-approximation bits.
+struct JpegScanHeader {
+  struct Component {
+    uint8_t id;
+    unsigned dcTable, acTable;
+  };
+  std::vector<Component> components;
+  unsigned spectralStart = 0, spectralEnd = 0, approximationHigh = 0, approximationLow = 0;
+};
+
+// False when the contents are too short for what they declare or name no
+// components or more than four (the decoder refuses those).
+bool readJpegScanHeader(const uint8_t* contents, size_t length, JpegScanHeader& header);
+
 class JpegScanScript {
  public:
   // The contents of a frame header (after its length), and whether the
-  // frame is progressive. False when the header cannot be read or describes
-  // a picture the decoder refuses (no pixels, no components, sampling
-  // factors outside 1-4).
+  // frame is progressive. False when the header cannot be read, describes a
+  // picture the decoder refuses (no pixels, no components, sampling factors
+  // outside 1-4) or comes after another frame.
   bool startFrame(const uint8_t* header, size_t length, bool progressive);
 
-  // The contents of a scan header (after its length) and the number of
-  // entropy-coded bytes after it, up to the next marker that is not a
-  // restart. False when the scan breaks the rules above, when it comes before
-  // any frame, or when its header cannot be read or names a component the
-  // frame does not have.
-  bool acceptScan(const uint8_t* header, size_t length, size_t entropyBytes);
+  // Whether the frame started is progressive (false before any frame).
+  bool progressive() const { return progressive_; }
+
+  // A scan and the number of entropy-coded bytes after its header, up to
+  // the next marker that is not a restart. False when the scan breaks the
+  // rules above, when it comes before any frame, or when it names a
+  // component the frame does not have.
+  bool acceptScan(const JpegScanHeader& scan, size_t entropyBytes);
 
  private:
   static constexpr int kNotCoded = -1;
@@ -51,14 +69,12 @@ class JpegScanScript {
     int codedTo[64];
   };
 
-  bool acceptProgression(const std::vector<Component*>& components, unsigned spectralStart,
-                         unsigned spectralEnd, unsigned approximationHigh, unsigned approximationLow);
+  bool acceptProgression(const std::vector<Component*>& components, const JpegScanHeader& scan);
   uint64_t blocksCovered(const std::vector<Component*>& components) const;
 
-  bool started_ = false;
   bool progressive_ = false;
   uint64_t mcuColumns_ = 0, mcuRows_ = 0;
-  std::vector<Component> components_;
+  std::vector<Component> components_;  // empty until a frame starts
 };
 
 }  // namespace d3dx8

@@ -45,18 +45,12 @@ bool tablesFit(const uint8_t* segment, size_t length, DefinedTables& defined) {
 // refused when it names such a table for the decoding it asks for: DC and AC
 // in a sequential frame; DC in a progressive frame's first DC scan, AC in its
 // AC scans (DC refinement uses none). Slots above 3 the decoder refuses itself.
-bool scanTablesDefined(const uint8_t* header, size_t length, bool progressive, DefinedTables defined) {
-  if (length < 1) return true;
-  const size_t components = header[0];
-  if (length < 1 + 2 * components + 3) return true;  // the decoder refuses a short header
-  const uint8_t spectralStart = header[1 + 2 * components];
-  const uint8_t approximationHigh = header[3 + 2 * components] >> 4;
-  const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
-  const bool usesAc = !progressive || spectralStart != 0;
-  for (size_t i = 0; i < components; ++i) {
-    const unsigned dc = header[2 + 2 * i] >> 4, ac = header[2 + 2 * i] & 15;
-    if (usesDc && dc < 4 && !(defined & dcTable(dc))) return false;
-    if (usesAc && ac < 4 && !(defined & acTable(ac))) return false;
+bool scanTablesDefined(const JpegScanHeader& scan, bool progressive, DefinedTables defined) {
+  const bool usesDc = !progressive || (scan.spectralStart == 0 && scan.approximationHigh == 0);
+  const bool usesAc = !progressive || scan.spectralStart != 0;
+  for (const JpegScanHeader::Component& component : scan.components) {
+    if (usesDc && component.dcTable < 4 && !(defined & dcTable(component.dcTable))) return false;
+    if (usesAc && component.acTable < 4 && !(defined & acTable(component.acTable))) return false;
   }
   return true;
 }
@@ -90,9 +84,9 @@ bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
   if (at < 1 || at >= size || data[at] != kStartOfImage) return true;
   ++at;
   unsigned scans = 0;
-  bool progressive = false;
   DefinedTables defined = 0;
   JpegScanScript script;
+  JpegScanHeader scan;
   while (at + 1 < size) {
     if (data[at] != 0xFF) {  // junk between segments: the decoder skips it too
       ++at;
@@ -114,16 +108,16 @@ bool jpegSegmentsAcceptable(const uint8_t* data, size_t size) {
     if (length < 2 || length > size - at) return false;
     const uint8_t* contents = data + at + 2;
     if (marker == kHuffmanTables && !tablesFit(contents, length - 2, defined)) return false;
-    if (isFrameHeader(marker)) {
-      progressive = marker == kProgressiveFrame;
-      if (!script.startFrame(contents, length - 2, progressive)) return false;
-    }
+    if (isFrameHeader(marker) && !script.startFrame(contents, length - 2, marker == kProgressiveFrame)) return false;
     at += length;
     if (marker == kStartOfScan) {
-      if (!scanTablesDefined(contents, length - 2, progressive, defined) || ++scans > kMaxJpegScans) return false;
+      if (!readJpegScanHeader(contents, length - 2, scan) || !scanTablesDefined(scan, script.progressive(), defined) ||
+          ++scans > kMaxJpegScans) {
+        return false;
+      }
       const size_t entropyStart = at;
       at = skipEntropyData(data, size, at);
-      if (!script.acceptScan(contents, length - 2, at - entropyStart)) return false;
+      if (!script.acceptScan(scan, at - entropyStart)) return false;
     }
   }
   return true;

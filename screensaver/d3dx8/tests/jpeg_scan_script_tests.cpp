@@ -48,19 +48,23 @@ int firstRefused(bool progressive, const std::vector<Scan>& scans) {
   const std::vector<uint8_t> frame = frameHeader();
   if (!script.startFrame(frame.data(), frame.size(), progressive)) return -2;
   for (size_t i = 0; i < scans.size(); ++i) {
-    const std::vector<uint8_t> header = scans[i].header();
-    if (!script.acceptScan(header.data(), header.size(), scans[i].entropyBytes)) return int(i);
+    const std::vector<uint8_t> bytes = scans[i].header();
+    JpegScanHeader header;
+    if (!readJpegScanHeader(bytes.data(), bytes.size(), header) || !script.acceptScan(header, scans[i].entropyBytes)) {
+      return int(i);
+    }
   }
   return -1;
 }
 
+struct ScriptCase {
+  const char* what;
+  std::vector<Scan> scans;
+  int refused;  // the first scan refused, or -1
+};
+
 TEST(JpegScanScript, SequentialFramesCodeEachComponentOnce) {
-  struct Case {
-    const char* what;
-    std::vector<Scan> scans;
-    int refused;
-  };
-  const Case cases[] = {
+  const ScriptCase cases[] = {
       {"one interleaved scan", {sequential({1, 2, 3})}, -1},
       {"a scan per component", {sequential({1}), sequential({2}), sequential({3})}, -1},
       {"the same scan twice", {sequential({1, 2, 3}), sequential({1, 2, 3})}, 1},
@@ -74,15 +78,10 @@ TEST(JpegScanScript, SequentialFramesCodeEachComponentOnce) {
       {"8 chroma blocks in 1 byte", {sequential({2}, 1)}, -1},
       {"8 chroma blocks in no data", {sequential({2}, 0)}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(firstRefused(false, c.scans), c.refused) << c.what;
+  for (const ScriptCase& c : cases) EXPECT_EQ(firstRefused(false, c.scans), c.refused) << c.what;
 }
 
 TEST(JpegScanScript, ProgressiveFramesFollowSuccessiveApproximation) {
-  struct Case {
-    const char* what;
-    std::vector<Scan> scans;
-    int refused;
-  };
   // The usual script of a progressive encoder for this frame.
   const std::vector<Scan> usual = {
       dc({1, 2, 3}, 0, 1), ac(1, 1, 5, 0, 2), ac(3, 1, 63, 0, 1), ac(2, 1, 63, 0, 1),
@@ -92,7 +91,7 @@ TEST(JpegScanScript, ProgressiveFramesFollowSuccessiveApproximation) {
   for (uint8_t bit = 13; bit > 0; --bit) deepest.push_back(dc({1}, bit, uint8_t(bit - 1), 4));
   deepest.push_back(ac(1, 1, 63, 0, 13));
   for (uint8_t bit = 13; bit > 0; --bit) deepest.push_back(ac(1, 1, 63, bit, uint8_t(bit - 1)));
-  const Case cases[] = {
+  const ScriptCase cases[] = {
       {"the usual script", usual, -1},
       {"every bit in a pass of its own", deepest, -1},
       {"AC before DC", {ac(1, 1, 63, 0, 0)}, 0},
@@ -111,7 +110,7 @@ TEST(JpegScanScript, ProgressiveFramesFollowSuccessiveApproximation) {
       {"DC of 48 blocks in 5 bytes", {dc({1, 2, 3}, 0, 0, 5)}, 0},
       {"DC refinement of 32 blocks in 3 bytes", {dc({1}, 0, 1), dc({1}, 1, 0, 3)}, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(firstRefused(true, c.scans), c.refused) << c.what;
+  for (const ScriptCase& c : cases) EXPECT_EQ(firstRefused(true, c.scans), c.refused) << c.what;
 }
 
 TEST(JpegScanScript, FramesTheDecoderRefusesAreRefused) {
@@ -133,12 +132,16 @@ TEST(JpegScanScript, FramesTheDecoderRefusesAreRefused) {
     EXPECT_FALSE(script.startFrame(c.header.data(), c.header.size(), false)) << c.what;
   }
   JpegScanScript script;
-  const std::vector<uint8_t> scan = sequential({1}).header();
-  EXPECT_FALSE(script.acceptScan(scan.data(), scan.size(), 100)) << "a scan before any frame";
+  const std::vector<uint8_t> bytes = sequential({1}).header();
+  JpegScanHeader scan;
+  ASSERT_TRUE(readJpegScanHeader(bytes.data(), bytes.size(), scan));
+  EXPECT_FALSE(script.acceptScan(scan, 100)) << "a scan before any frame";
   const std::vector<uint8_t> frame = frameHeader();
   ASSERT_TRUE(script.startFrame(frame.data(), frame.size(), false));
   EXPECT_FALSE(script.startFrame(frame.data(), frame.size(), false)) << "a second frame";
-  EXPECT_FALSE(script.acceptScan(scan.data(), 3, 100)) << "a scan header cut short";
+  EXPECT_FALSE(readJpegScanHeader(bytes.data(), 3, scan)) << "a scan header cut short";
+  const uint8_t noComponents[] = {0, 0, 63, 0};
+  EXPECT_FALSE(readJpegScanHeader(noComponents, sizeof noComponents, scan)) << "a scan of no components";
 }
 
 }  // namespace
