@@ -5,11 +5,15 @@
 # "host-asan" is the host build under AddressSanitizer and UBSan (the test
 # command runs the host tests there); "fuzz" is a host build with clang that
 # builds only the fuzz targets.
+# BUILD_TARGETS="<cmake target> ..." builds only those targets (and what they
+# need) in every configuration named, instead of everything.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(i686 x86_64 host)
+targets=()
+[ -z "${BUILD_TARGETS:-}" ] || targets=(--target ${BUILD_TARGETS})
 
 for config in "${configs[@]}"; do
   dir=$PROJECT_ROOT/build/$config
@@ -23,9 +27,9 @@ for config in "${configs[@]}"; do
   esac
   start=$(now)
   [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
-  if ! cmake --build "$dir" -- -j"$(nproc)" >"$dir.log" 2>&1; then
+  if ! cmake --build "$dir" ${targets[@]+"${targets[@]}"} -- -j"$(nproc)" >"$dir.log" 2>&1; then
     grep -vE '^\[[0-9]+/[0-9]+\]' "$dir.log" | tail -n 60 >&2
     die "build of $config failed (full log: $dir.log)"
   fi
-  say "built $config in $(( $(now) - start )) s"
+  say "built $config${BUILD_TARGETS:+ ($BUILD_TARGETS)} in $(( $(now) - start )) s"
 done
