@@ -27,27 +27,142 @@ _configure_prefix() {
   "$@" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
 
+# How long a prefix boot may show no sign of life (no CPU time used by its
+# processes, no output) before it counts as hung, and how long it may take.
+: "${WINE_BOOT_STALL_SECONDS:=90}"
+: "${WINE_BOOT_LIMIT_SECONDS:=600}"
+# How long Wine programs may run with no wineserver (one starts it at once).
+: "${WINE_BOOT_SERVERLESS_SECONDS:=15}"
+
+# PIDs of the processes whose environment names this prefix: everything a
+# boot started, its wineserver included (the prefix is a fresh folder).
+_prefix_pids() {
+  local f
+  for f in $(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null); do
+    f=${f#/proc/}; echo "${f%/environ}"
+  done
+}
+
+# "<CPU ticks> <server> <clients>" of those processes: the ticks they have
+# used between them, whether a wineserver is among them, and how many Wine
+# programs (they rename themselves after their .exe) are.
+_prefix_activity() {
+  local pid stat ticks=0 server=0 clients=0 comm fields
+  for pid in "$@"; do
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+    comm=${stat#*(}; comm=${comm%)*}
+    read -ra fields <<<"${stat##*) }"
+    ticks=$(( ticks + fields[11] + fields[12] ))
+    case $comm in
+      wineserver*) server=1 ;;
+      *.exe) clients=$((clients + 1)) ;;
+    esac
+  done
+  echo "$ticks $server $clients"
+}
+
+_kill_prefix_processes() {
+  local pids
+  pids=$(_prefix_pids "$1")
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  return 0
+}
+
+# A killed process can stay a zombie when nothing reaps it; that is gone enough.
+_process_alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Runs "$@" (a prefix boot; a function is fine) with WINEPREFIX=<prefix>, its
+# output in <log>, and watches it. A boot whose wineserver dies leaves the
+# rest waiting on pipes for ever, so the boot fails as soon as the log says
+# the server crashed, when Wine programs run with no server for a while,
+# when nothing moves for WINE_BOOT_STALL_SECONDS, or after <limit> seconds.
+# On failure every process of the prefix is killed and BOOT_FAILURE says why.
+#   _watched_boot <prefix> <log> <limit> <command...>
+_watched_boot() {
+  local prefix=$1 log=$2 limit=$3; shift 3
+  ( export WINEPREFIX=$prefix; "$@" ) >"$log" 2>&1 </dev/null &
+  local job=$! begun=$SECONDS moved=$SECONDS orphaned="" last="" now_state ticks server clients size status
+  BOOT_FAILURE=""
+  while kill -0 "$job" 2>/dev/null; do
+    sleep 1
+    if grep -q "wineserver crashed" "$log" 2>/dev/null; then
+      BOOT_FAILURE="its wineserver crashed"
+    else
+      read -r ticks server clients <<<"$(_prefix_activity "$job" $(_prefix_pids "$prefix"))"
+      size=$(stat -c %s "$log" 2>/dev/null || echo 0)
+      now_state="$ticks $size"
+      [ "$now_state" = "$last" ] || moved=$SECONDS
+      last=$now_state
+      if [ "$server" = 0 ] && [ "$clients" -gt 0 ]; then orphaned=${orphaned:-$SECONDS}; else orphaned=""; fi
+      if [ -n "$orphaned" ] && (( SECONDS - orphaned >= WINE_BOOT_SERVERLESS_SECONDS )); then
+        BOOT_FAILURE="its wineserver died ($clients Wine programs left without one)"
+      elif (( SECONDS - moved >= WINE_BOOT_STALL_SECONDS )); then
+        BOOT_FAILURE="no progress for $WINE_BOOT_STALL_SECONDS s"
+      elif (( SECONDS - begun >= limit )); then
+        BOOT_FAILURE="not done after $limit s"
+      fi
+    fi
+    if [ -n "$BOOT_FAILURE" ]; then
+      { kill -KILL "$job"; _kill_prefix_processes "$prefix"; wait "$job"; } 2>/dev/null
+      return 1
+    fi
+  done
+  wait "$job"; status=$?
+  if [ $status != 0 ]; then
+    BOOT_FAILURE="it ended with status $status"
+  elif grep -q "wineserver crashed" "$log" 2>/dev/null; then
+    BOOT_FAILURE="its wineserver crashed"
+  else
+    return 0
+  fi
+  _kill_prefix_processes "$prefix"
+  return 1
+}
+
+# Runs <boot command...> under _watched_boot for <dir>/prefix, from an empty
+# prefix each time, and retries once. Reports each failure with the end of
+# its log on stderr; fails when the second attempt fails too.
+#   _boot_with_retry <dir> <what> <boot command...>
+_boot_with_retry() {
+  local dir=$1 what=$2 attempt; shift 2
+  for attempt in 1 2; do
+    rm -rf "$dir/prefix"
+    _watched_boot "$dir/prefix" "$dir/boot.log" "$WINE_BOOT_LIMIT_SECONDS" "$@" && return 0
+    say "wine: creating $what failed on attempt $attempt of 2: $BOOT_FAILURE; last lines of its log:" >&2
+    tail -n 15 "$dir/boot.log" | sed 's/^/    /' >&2
+  done
+  return 1
+}
+
+# The boots themselves, each ending when its wineserver has gone. win64
+# prefixes are created with the 32-bit loader hidden, which skips the slow
+# WoW64 set-up (their tests are 64-bit only); win32 ones boot through qemu.
+_boot_win64_prefix() {
+  unshare -m sh -c "mount --bind /bin/false $WINE32 && $WINE64 wineboot -i && $(command -v wineserver) -w" || return
+  _configure_prefix "$WINE64"
+  wineserver -w
+}
+_boot_win32_prefix() {
+  WINEARCH=win32 "$WINE32" wineboot -i || return
+  _configure_prefix "$WINE32"
+  wineserver -w
+}
+
 # Builds (once) and caches an archived prefix; prints the archive's path.
-# win64 prefixes are created with the 32-bit loader hidden, which skips the
-# slow WoW64 set-up (their tests are 64-bit only); win32 ones boot through qemu.
 cached_prefix() {
   local kind=$1 archive="$COMPANIONS_CACHE/wine/prefix-$1-$(wine_version).tar"
   if [ ! -f "$archive" ]; then
     local dir start
     dir=$(mktemp -d) && start=$(now)
     say "wine: creating the $kind prefix (once; cached afterwards)" >&2
-    if [ "$kind" = win64 ]; then
-      WINEPREFIX=$dir/prefix unshare -m sh -c \
-        "mount --bind /bin/false $WINE32 && timeout 900 $WINE64 wineboot -i && $(command -v wineserver) -w" \
-        >"$dir/boot.log" 2>&1 || { cat "$dir/boot.log" >&2; die "wine: $kind prefix failed"; }
-      WINEPREFIX=$dir/prefix _configure_prefix "$WINE64"
-    else
-      ensure_i386_binfmt
-      WINEPREFIX=$dir/prefix WINEARCH=win32 timeout 1200 "$WINE32" wineboot -i >"$dir/boot.log" 2>&1 \
-        || { cat "$dir/boot.log" >&2; die "wine: $kind prefix failed"; }
-      WINEPREFIX=$dir/prefix _configure_prefix "$WINE32"
-    fi
-    WINEPREFIX=$dir/prefix wineserver -w
+    [ "$kind" = win32 ] && ensure_i386_binfmt >&2
+    _boot_with_retry "$dir" "the $kind prefix" "_boot_${kind}_prefix" \
+      || { rm -rf "$dir"; die "wine: the $kind prefix could not be created (twice); see above"; }
     mkdir -p "$(dirname "$archive")"
     tar -C "$dir" -cf "$archive.tmp" prefix && mv "$archive.tmp" "$archive"
     rm -rf "$dir"
