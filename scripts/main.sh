@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: set up the machine, build every deliverable for both Windows
 # targets into dist/<arch>/, report what was built, then run the screen
-# saver on the sample movie under Wine and save a few screenshots of it.
+# saver on the sample movie under Wine with the frame probe and save a few of
+# the frames it presented, and a contact sheet of them with their movie times.
 # SCREENSHOTS=<folder> chooses where they go (default: screenshots/ in the
 # clone); the screen saver runs on $DISPLAY when it answers, else on Xvfb.
 set -uo pipefail
@@ -9,7 +10,11 @@ source "$(dirname "$0")/../testing/wine/harness.sh"
 set -e
 
 "$PROJECT_ROOT/scripts/bootstrap.sh"
-"$PROJECT_ROOT/scripts/build.sh" i686 x86_64
+# Only the deliverables (the targets shipped to dist/), plus what the run
+# uses on x86_64: the probe and the driver that reads the window and sends the key.
+deliverables=$(grep -rhoP --include=CMakeLists.txt 'ship_to_dist\(\K[A-Za-z0-9_]+' "$PROJECT_ROOT" | sort -u | xargs)
+BUILD_TARGETS="$deliverables" "$PROJECT_ROOT/scripts/build.sh" i686
+BUILD_TARGETS="$deliverables frame_probe saver_driver" "$PROJECT_ROOT/scripts/build.sh" x86_64
 
 say "built:"
 for arch in "${WINDOWS_ARCHS[@]}"; do
@@ -20,7 +25,8 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
   done
 done
 
-# The demonstration: the x64 build of the screen saver on the sample movie.
+# The demonstration: the x64 build of the screen saver on the sample movie
+# (the x86 one runs the same sources through qemu, several times slower).
 shots=$(realpath -m "${SCREENSHOTS:-$PROJECT_ROOT/screenshots}")
 run_dir=$(mktemp -d /tmp/companions-main.XXXXXX)
 trap 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"' EXIT
@@ -28,10 +34,10 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   start_xvfb
 fi
 use_prefix win64 "$run_dir"
-rm -f "$shots"/display-*.png "$shots"/frame-*.png
+rm -f "$shots"/display-*.png "$shots"/frame-*.png "$shots"/contact-sheet.png
 say "running the screen saver on samples/sample.ogv (display $DISPLAY)"
 python3 "$PROJECT_ROOT/screensaver/tests_e2e/main_job_run.py" \
   --scr "$PROJECT_ROOT/dist/x86_64/screensaver.scr" --driver "$PROJECT_ROOT/build/x86_64/bin/saver_driver.exe" \
-  --player "$PROJECT_ROOT/build/x86_64/bin/screensaver_benchmark.exe" \
+  --probe "$PROJECT_ROOT/build/x86_64/probe/d3d8.dll" \
   --movie "$PROJECT_ROOT/samples/sample.ogv" --out "$shots"
-say "screenshots of the screen saver are in $shots"
+say "frames of the screen saver and their contact sheet are in $shots"

@@ -57,7 +57,8 @@ for row in "${CASES[@]}"; do
   status=$?
   took=$((SECONDS - begun))
   [ "$status" = "$want" ] || fail "$name: status $status, expected $want ($BOOT_FAILURE)"
-  [ -z "$reason" ] || [[ "$BOOT_FAILURE" == *"$reason"* ]] || fail "$name: reason '$BOOT_FAILURE', expected '$reason'"
+  [ -z "$reason" ] || [[ "$BOOT_FAILURE" == *"$reason"* ]] \
+    || fail "$name: reason '$BOOT_FAILURE', expected '$reason'"
   (( took <= most )) || fail "$name: took $took s, expected at most $most"
   if [ "$want" != 0 ]; then
     [ -z "$(_prefix_pids "$prefix")" ] || fail "$name: processes of the boot survive: $(_prefix_pids "$prefix")"
