@@ -1,0 +1,178 @@
+// A stand-in d3d8.dll that records what a program presents, for tests that
+// cannot trust the X display (Wine keeps Direct3D drawing in a child window
+// off it). Placed beside the program and loaded first with
+// WINEDLLOVERRIDES="d3d8=n,b", it loads the system's d3d8.dll by its full
+// path, forwards Direct3DCreate8 and patches three slots of the objects it
+// hands out:
+//   IDirect3D8::CreateDevice, IDirect3DDevice8::Reset  ask for a lockable
+//       back buffer (D3DPRESENTFLAG_LOCKABLE_BACKBUFFER); the caller's
+//       parameters are otherwise passed unchanged and its flags restored;
+//   IDirect3DDevice8::Present  reads the back buffer before presenting and
+//       appends one record to the log (frame_record.h has the format).
+// Configuration (environment, Windows paths such as Z:\tmp\probe.log):
+//   FRAME_PROBE_LOG                 the log file, appended to; no log without it
+//   FRAME_PROBE_FRAMES_DIR          when set, whole frames are saved there as
+//                                   frame-NNNNNN.bmp (NNNNNN: present count)
+//   FRAME_PROBE_FRAME_INTERVAL_MS   least time between two saved frames
+//                                   (default 1000; 0 saves every present)
+//   FRAME_PROBE_MAX_FRAMES          most frames saved (default 200), which
+//                                   bounds the disk a long run can take
+// Test code only: nothing shipped links or carries it.
+#define CINTERFACE
+#include <windows.h>
+
+#include <d3d8.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "testing/frame_probe/frame_record.h"
+
+namespace {
+
+using CreateFunction = IDirect3D8*(WINAPI*)(UINT);
+using CreateDeviceFunction = HRESULT(WINAPI*)(IDirect3D8*, UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
+                                              IDirect3DDevice8**);
+using ResetFunction = HRESULT(WINAPI*)(IDirect3DDevice8*, D3DPRESENT_PARAMETERS*);
+using PresentFunction = HRESULT(WINAPI*)(IDirect3DDevice8*, const RECT*, const RECT*, HWND, const RGNDATA*);
+
+CreateDeviceFunction systemCreateDevice = nullptr;
+ResetFunction systemReset = nullptr;
+PresentFunction systemPresent = nullptr;
+
+frame_probe::FrameRecorder* recorder = nullptr;
+
+std::string environment(const char* name)
+{
+    char value[MAX_PATH * 2] = "";
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+    return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
+}
+
+unsigned environmentNumber(const char* name, unsigned fallback)
+{
+    const std::string text = environment(name);
+    return text.empty() ? fallback : static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+frame_probe::FrameRecorder& theRecorder()
+{
+    if (!recorder) {
+        frame_probe::FrameRecorder::Settings settings;
+        settings.logPath = environment("FRAME_PROBE_LOG");
+        settings.framesDirectory = environment("FRAME_PROBE_FRAMES_DIR");
+        settings.frameIntervalMs = environmentNumber("FRAME_PROBE_FRAME_INTERVAL_MS", 1000);
+        settings.maxFrames = environmentNumber("FRAME_PROBE_MAX_FRAMES", 200);
+        recorder = new frame_probe::FrameRecorder(settings);
+    }
+    return *recorder;
+}
+
+// Objects of one class share their table, so one patch covers every object.
+template <typename Function>
+void patchSlot(Function* slot, Function hook, Function& original)
+{
+    if (*slot == hook)
+        return;
+    DWORD previous = 0;
+    if (!VirtualProtect(slot, sizeof(*slot), PAGE_EXECUTE_READWRITE, &previous))
+        return;
+    original = *slot;
+    *slot = hook;
+    VirtualProtect(slot, sizeof(*slot), previous, &previous);
+    FlushInstructionCache(GetCurrentProcess(), slot, sizeof(*slot));
+}
+
+HRESULT WINAPI probeReset(IDirect3DDevice8* device, D3DPRESENT_PARAMETERS* parameters)
+{
+    if (!parameters)
+        return systemReset(device, parameters);
+    const DWORD flags = parameters->Flags;
+    parameters->Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    const HRESULT result = systemReset(device, parameters);
+    parameters->Flags = flags;
+    theRecorder().note("reset " + std::to_string(parameters->BackBufferWidth) + "x" +
+                       std::to_string(parameters->BackBufferHeight) + " result=" +
+                       std::to_string(static_cast<long>(result)));
+    return result;
+}
+
+HRESULT WINAPI probePresent(IDirect3DDevice8* device, const RECT* source, const RECT* destination, HWND window,
+                            const RGNDATA* dirty)
+{
+    IDirect3DSurface8* backBuffer = nullptr;
+    if (SUCCEEDED(device->lpVtbl->GetBackBuffer(device, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
+        D3DSURFACE_DESC description = {};
+        backBuffer->lpVtbl->GetDesc(backBuffer, &description);
+        D3DLOCKED_RECT locked = {};
+        frame_probe::BackBuffer view;
+        view.width = description.Width;
+        view.height = description.Height;
+        view.format = static_cast<unsigned>(description.Format);
+        if (SUCCEEDED(backBuffer->lpVtbl->LockRect(backBuffer, &locked, nullptr, D3DLOCK_READONLY))) {
+            view.bits = static_cast<const unsigned char*>(locked.pBits);
+            view.pitch = locked.Pitch;
+            theRecorder().record(view);
+            backBuffer->lpVtbl->UnlockRect(backBuffer);
+        } else {
+            theRecorder().record(view);
+        }
+        backBuffer->lpVtbl->Release(backBuffer);
+    } else {
+        theRecorder().note("present without a back buffer");
+    }
+    return systemPresent(device, source, destination, window, dirty);
+}
+
+HRESULT WINAPI probeCreateDevice(IDirect3D8* direct3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device)
+{
+    if (!parameters)
+        return systemCreateDevice(direct3d, adapter, type, focus, behaviour, parameters, device);
+    const DWORD flags = parameters->Flags;
+    parameters->Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    const HRESULT result = systemCreateDevice(direct3d, adapter, type, focus, behaviour, parameters, device);
+    parameters->Flags = flags;
+    theRecorder().note("device " + std::to_string(parameters->BackBufferWidth) + "x" +
+                       std::to_string(parameters->BackBufferHeight) + " windowed=" +
+                       std::to_string(parameters->Windowed ? 1 : 0) + " result=" +
+                       std::to_string(static_cast<long>(result)));
+    if (SUCCEEDED(result) && device && *device) {
+        IDirect3DDevice8Vtbl* table = const_cast<IDirect3DDevice8Vtbl*>((*device)->lpVtbl);
+        patchSlot(&table->Present, &probePresent, systemPresent);
+        patchSlot(&table->Reset, &probeReset, systemReset);
+    }
+    return result;
+}
+
+CreateFunction systemDirect3DCreate8()
+{
+    // Kept loaded for the life of the process, like the program's own copy.
+    static HMODULE system = [] {
+        char folder[MAX_PATH] = "";
+        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return static_cast<HMODULE>(nullptr);
+        const std::string path = std::string(folder) + "\\d3d8.dll";
+        HMODULE module = LoadLibraryA(path.c_str());
+        theRecorder().note(std::string(module ? "forwarding to " : "cannot load ") + path);
+        return module;
+    }();
+    if (!system)
+        return nullptr;
+    return reinterpret_cast<CreateFunction>(reinterpret_cast<void*>(GetProcAddress(system, "Direct3DCreate8")));
+}
+
+} // namespace
+
+extern "C" __declspec(dllexport) IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion)
+{
+    const CreateFunction create = systemDirect3DCreate8();
+    IDirect3D8* direct3d = create ? create(sdkVersion) : nullptr;
+    if (direct3d) {
+        IDirect3D8Vtbl* table = const_cast<IDirect3D8Vtbl*>(direct3d->lpVtbl);
+        patchSlot(&table->CreateDevice, &probeCreateDevice, systemCreateDevice);
+    }
+    return direct3d;
+}
