@@ -2,6 +2,7 @@
 
 #include "screensaver/video/ycbcr_packing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -130,7 +131,7 @@ bool TheoraVideoClip::readPacket(OggStream& stream, ogg_packet& packet)
 void TheoraVideoClip::scanHeaders()
 {
     ogg_page page;
-    while (readPage(page)) {
+    for (uint32_t pageNumber = 0; readPage(page); ++pageNumber) {
         const int32_t serial = ogg_page_serialno(&page);
         if (!ogg_page_bos(&page)) {
             auto found = streams_.find(serial);
@@ -156,6 +157,7 @@ void TheoraVideoClip::scanHeaders()
             stream->isVideo = true;
             streams_[serial] = stream;
             videoStream_ = stream.get();
+            videoOpeningPage_ = pageNumber;
             headerPackets_ = 1;
         }
     }
@@ -179,12 +181,8 @@ void TheoraVideoClip::completeHeaders()
     if (!setup_)
         return;
     decoder_ = th_decode_alloc(&info_, setup_);
-    if (havePacket) {
-        ++cursorPackets_;
-        ++firstPassPackets_;
-        if (decodePacket(packet, true))
-            ++firstPassPictures_;
-    }
+    if (havePacket && decodePacket(packet, true))
+        firstPassPictures_ = passPictures_;
     fillQueue();
 }
 
@@ -198,7 +196,7 @@ bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
     const int result = th_decode_packetin(decoder_, &packet, nullptr);
     if (result != 0 && result != TH_DUPFRAME)
         return false;
-    const int32_t frameNumber = static_cast<int32_t>(cursorPictures_++);
+    const int32_t frameNumber = static_cast<int32_t>(passPictures_++);
     if (!keep)
         return true;
     if (th_decode_ycbcr_out(decoder_, planes_) != 0)
@@ -207,13 +205,49 @@ bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
     return true;
 }
 
-TheoraVideoClip::Step TheoraVideoClip::decodeNextPacket(bool keep)
+// The one way forward through the movie, for the first pass and a rewound
+// one alike: decodes until this pass holds `pictures` pictures or the movie
+// ends, reading at most `newPackets` packets past what the first pass read.
+void TheoraVideoClip::decodeUpTo(uint32_t pictures, uint32_t newPackets)
 {
-    ogg_packet packet;
-    if (!readPacket(*videoStream_, packet))
-        return Step::End;
-    ++cursorPackets_;
-    return decodePacket(packet, keep) ? Step::Picture : Step::NoPicture;
+    // Pictures that would leave the window before the last one asked for is
+    // decoded are decoded but not unpacked; past the first pass every
+    // picture is new and kept.
+    const uint32_t lastAsked = std::min(pictures, firstPassPictures_);
+    while (passPictures_ < pictures) {
+        const bool beyondFirstPass = passPictures_ >= firstPassPictures_;
+        if (beyondFirstPass) {
+            if (newPackets == 0)
+                return;
+            --newPackets;
+        }
+        ogg_packet packet;
+        if (!readPacket(*videoStream_, packet)) {
+            // Short of where the first pass got, the input failed; there, the
+            // movie has ended.
+            if (beyondFirstPass) {
+                reachEnd();
+            } else {
+                passBroken_ = true;
+                rewindPaused_ = true;
+            }
+            return;
+        }
+        const bool keep = beyondFirstPass || lastAsked - passPictures_ <= window_.capacity();
+        if (decodePacket(packet, keep) && passPictures_ > firstPassPictures_)
+            firstPassPictures_ = passPictures_;
+    }
+}
+
+void TheoraVideoClip::reachEnd()
+{
+    if (finished_)
+        return;
+    if (firstPassPictures_ > 0) {
+        const uint32_t ticks = firstPassPictures_ * info_.fps_denominator;
+        duration_ = static_cast<float>(double(ticks) / double(info_.fps_numerator));
+    }
+    finished_ = true;
 }
 
 void TheoraVideoClip::fillQueue()
@@ -222,32 +256,16 @@ void TheoraVideoClip::fillQueue()
         return;
     if (lastIndex_ != -1 && int64_t(firstPassPictures_) >= int64_t(lastIndex_) + 10)
         return;
-    // After a rewind the decoder first returns to where the first pass stopped.
-    while (cursorPackets_ < firstPassPackets_) {
-        const bool keep = firstPassPictures_ - cursorPictures_ <= window_.capacity();
-        if (decodeNextPacket(keep) == Step::End)
-            return;
-    }
-    for (int packets = 0; packets < 10; ++packets) {
-        const Step step = decodeNextPacket(true);
-        if (step == Step::End) {
-            if (firstPassPictures_ > 0) {
-                const uint32_t ticks = firstPassPictures_ * info_.fps_denominator;
-                duration_ = static_cast<float>(double(ticks) / double(info_.fps_numerator));
-            }
-            finished_ = true;
-            return;
-        }
-        ++firstPassPackets_;
-        if (step == Step::Picture)
-            ++firstPassPictures_;
-    }
+    if (passBroken_ && !restartPass())
+        return;
+    decodeUpTo(UINT32_MAX, 10);
 }
 
 bool TheoraVideoClip::rewind()
 {
     if (!setup_ || !input_->seek(0))
         return false;
+    passBroken_ = true;
     ogg_sync_reset(&sync_);
     inputEnded_ = false;
     tailPadded_ = false;
@@ -255,14 +273,38 @@ bool TheoraVideoClip::rewind()
     if (decoder_)
         th_decode_free(decoder_);
     decoder_ = th_decode_alloc(&info_, setup_);
-    cursorPackets_ = 0;
-    cursorPictures_ = 0;
+    passPictures_ = 0;
+    if (!decoder_)
+        return false;
+    // The leading beginning-of-stream pages as the header scan took them:
+    // only the one that opened the video stream is fed to it.
+    ogg_page page;
+    for (uint32_t pageNumber = 0; readPage(page); ++pageNumber) {
+        if (!ogg_page_bos(&page)) {
+            if (ogg_page_serialno(&page) == videoStream_->serialNumber)
+                videoStream_->pageIn(page);
+            break;
+        }
+        if (pageNumber == videoOpeningPage_)
+            videoStream_->pageIn(page);
+    }
     ogg_packet packet;
     for (uint32_t skipped = 0; skipped < headerPackets_; ++skipped) {
         if (!readPacket(*videoStream_, packet))
             return false;
     }
-    return decoder_ != nullptr;
+    passBroken_ = false;
+    return true;
+}
+
+bool TheoraVideoClip::restartPass()
+{
+    if (rewindPaused_)
+        return false;
+    if (rewind())
+        return true;
+    rewindPaused_ = true;
+    return false;
 }
 
 ph::Pointer<VideoFrame> TheoraVideoClip::handOut(const StoredPicture& picture)
@@ -298,15 +340,9 @@ ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
 {
     if (const StoredPicture* kept = window_.find(static_cast<int32_t>(index)))
         return handOut(*kept);
-    if (cursorPictures_ > index && !rewind())
+    if ((passBroken_ || passPictures_ > index) && !restartPass())
         return {};
-    while (cursorPictures_ <= index) {
-        // Pictures that would leave the window before `index` is reached are
-        // decoded but not unpacked.
-        const bool keep = index - cursorPictures_ < window_.capacity();
-        if (decodeNextPacket(keep) == Step::End)
-            break;
-    }
+    decodeUpTo(index + 1, 0);
     const StoredPicture* kept = window_.find(static_cast<int32_t>(index));
     return kept ? handOut(*kept) : ph::Pointer<VideoFrame>();
 }
@@ -331,6 +367,8 @@ ph::Pointer<ph::Data<unsigned int>> TheoraVideoClip::frameAt(float time)
     const uint32_t index = indexAt(time);
     if (index == 0 || index == static_cast<uint32_t>(lastIndex_))
         return {};
+    if (index < static_cast<uint32_t>(lastIndex_))
+        rewindPaused_ = false; // the clock went back: a failed rewind may work now
     lastIndex_ = static_cast<int32_t>(index);
     ph::Pointer<VideoFrame> result;
     if (firstPassPictures_ > index)

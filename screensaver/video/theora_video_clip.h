@@ -24,7 +24,9 @@ namespace wf {
 // frameAt call exactly as if it kept every picture of the movie: it counts
 // the pictures of the first pass, and when a picture that has left the
 // window is asked for again (the clock wrapped, or went back), it rewinds
-// the input and decodes from the start up to that picture.
+// the input and decodes from the start up to that picture. When the input
+// cannot go back, the pictures still kept are handed out and the rewind is
+// tried again on the next wrap.
 class TheoraVideoClip : public VideoClip {
 public:
     // Enough for the pictures decoded ahead of the clock (at most 19) plus the
@@ -48,18 +50,18 @@ public:
     size_t keptPictureCount() const { return window_.size(); }
 
 private:
-    enum class Step { Picture, NoPicture, End };
-
     bool readPage(ogg_page& page);
     bool readPacket(OggStream& stream, ogg_packet& packet);
     void scanHeaders();
     void completeHeaders();
     bool decodePacket(ogg_packet& packet, bool keep);
-    Step decodeNextPacket(bool keep);
+    void decodeUpTo(uint32_t pictures, uint32_t newPackets);
+    void reachEnd();
     void fillQueue();
     ph::Pointer<VideoFrame> pictureAt(uint32_t index);
     ph::Pointer<VideoFrame> handOut(const StoredPicture& picture);
     bool rewind();
+    bool restartPass();
     uint32_t indexAt(float time) const;
 
     ph::Pointer<ph::IInputStream> input_;
@@ -79,16 +81,23 @@ private:
     bool inputEnded_ = false;
     bool tailPadded_ = false;
 
-    // Packets of the video stream before the first data packet.
+    // Which of the leading beginning-of-stream pages opened the video
+    // stream, and how many of its packets are headers: a rewound pass takes
+    // the same pages and skips the same packets as the first.
+    uint32_t videoOpeningPage_ = 0;
     uint32_t headerPackets_ = 0;
-    // Data packets read and pictures decoded by the first pass through the
-    // movie; these decide what frameAt answers.
-    uint32_t firstPassPackets_ = 0;
+    // Pictures of the first pass through the movie (they decide what
+    // frameAt answers), and pictures decoded so far in the current pass,
+    // which a rewind starts again.
     uint32_t firstPassPictures_ = 0;
-    // Where the decoder is in its current pass (behind the first pass after a
-    // rewind).
-    uint32_t cursorPackets_ = 0;
-    uint32_t cursorPictures_ = 0;
+    uint32_t passPictures_ = 0;
+    // The current pass cannot go on: a rewind or its input failed before it
+    // got back to where the first pass had been.
+    bool passBroken_ = false;
+    // A rewind or the pass after it failed; it is tried again once the clock
+    // goes back (the next wrap), not on every picture meanwhile, which would
+    // decode the same pictures over and over.
+    bool rewindPaused_ = false;
     PictureWindow window_;
     // Buffers of pictures handed out, reused once the caller has let go of
     // them: the caller keeps the picture on screen while it asks for the

@@ -2,7 +2,9 @@
 #include "screensaver/video/video_frame.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,81 @@ const char* const kChanging = "changing_48x32_250.ogv"; // 250 pictures, 25/1, 4
 int frameNumberOf(const ph::Pointer<ph::Data<unsigned int>>& picture)
 {
     return picture ? static_cast<wf::VideoFrame*>(picture.get())->frameNumber : -1;
+}
+
+// The packets of a file's first logical stream that libogg delivers whole,
+// headers included, and the size of the file's first page.
+struct Demuxed {
+    std::vector<std::vector<unsigned char>> packets;
+    int serial = 0;
+    size_t firstPageBytes = 0;
+};
+
+Demuxed demuxFirstStream(const std::vector<char>& bytes)
+{
+    Demuxed result;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    if (!bytes.empty()) {
+        std::memcpy(ogg_sync_buffer(&sync, static_cast<long>(bytes.size())), bytes.data(), bytes.size());
+        ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    }
+    ogg_stream_state stream;
+    bool started = false;
+    ogg_page page;
+    int found;
+    while ((found = ogg_sync_pageout(&sync, &page)) != 0) {
+        if (found < 0)
+            continue;
+        if (!started) {
+            result.serial = ogg_page_serialno(&page);
+            result.firstPageBytes = static_cast<size_t>(page.header_len + page.body_len);
+            ogg_stream_init(&stream, result.serial);
+            started = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0)
+            continue;
+        ogg_packet packet;
+        while ((found = ogg_stream_packetout(&stream, &packet)) != 0) {
+            if (found > 0)
+                result.packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+        }
+    }
+    if (started)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return result;
+}
+
+// The movie with three more beginning-of-stream pages of the video's serial
+// number right after the first, each holding a copy of the first picture's
+// packet. Playback drops them, however often the movie is read.
+std::vector<char> withRepeatedOpeningPages(const std::vector<char>& bytes)
+{
+    const Demuxed movie = demuxFirstStream(bytes);
+    if (movie.packets.size() < 4)
+        return {};
+    std::vector<unsigned char> picture = movie.packets[3];
+    std::vector<char> result(bytes.begin(), bytes.begin() + movie.firstPageBytes);
+    for (int copy = 0; copy < 3; ++copy) {
+        // A new stream state each time: libogg ends a beginning-of-stream
+        // page after its first packet.
+        ogg_stream_state stream;
+        ogg_stream_init(&stream, movie.serial);
+        ogg_packet packet = {};
+        packet.packet = picture.data();
+        packet.bytes = static_cast<long>(picture.size());
+        packet.b_o_s = 1;
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        if (ogg_stream_flush(&stream, &page)) {
+            result.insert(result.end(), page.header, page.header + page.header_len);
+            result.insert(result.end(), page.body, page.body + page.body_len);
+        }
+        ogg_stream_clear(&stream);
+    }
+    result.insert(result.end(), bytes.begin() + movie.firstPageBytes, bytes.end());
+    return result;
 }
 
 struct OpenCase {
@@ -137,13 +214,25 @@ TEST(ClipTimingTest, DurationIsKnownAtTheEndAndTheClockWrapsOnce)
 // The clip must hand out exactly what a clip keeping every picture would:
 // the same calls give a picture, and the same picture. A window larger than
 // the movie is that clip.
-TEST(ClipWindowTest, SmallWindowsAnswerLikeKeepingEveryPicture)
+struct WindowCase {
+    const char* name;
+    std::vector<char> (*movie)();
+};
+
+class ClipWindowTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(ClipWindowTest, SmallWindowsAnswerLikeKeepingEveryPicture)
 {
-    const std::vector<char> bytes = fixtureBytes(kChanging);
+    const std::vector<char> bytes = GetParam().movie();
+    ASSERT_FALSE(bytes.empty());
     const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
     std::mt19937 random(1234);
     std::vector<float> times;
-    // Steady play over two loops, then jumps anywhere, backwards included.
+    // Play to 3 s and back to the start before the end is known (a rewind
+    // that must then return to where the first pass was), steady play over
+    // two loops, then jumps anywhere, backwards included.
+    for (float t = 0; t < 3; t += 0.04f)
+        times.push_back(t);
     for (float t = 0; t < 21; t += 0.04f)
         times.push_back(t < 10 ? t : std::fmod(t, 10.0f));
     std::uniform_real_distribution<float> anywhere(-0.2f, 22.0f);
@@ -177,7 +266,89 @@ TEST(ClipWindowTest, SmallWindowsAnswerLikeKeepingEveryPicture)
         }
     }
     EXPECT_TRUE(everything->isFinished());
+    EXPECT_EQ(everything->duration(), 10.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Movies, ClipWindowTest, testing::Values(
+    WindowCase{"plain", [] { return fixtureBytes(kChanging); }},
+    WindowCase{"repeatedOpeningPages", [] { return withRepeatedOpeningPages(fixtureBytes(kChanging)); }}),
+    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// An input whose first rewind fails: the seek itself, or every read after
+// it until the next seek.
+class FailingRewindStream : public BytesStream {
+public:
+    enum class Failure { Seek, ReadsAfterSeek };
+
+    FailingRewindStream(std::vector<char> bytes, Failure failure) : BytesStream(std::move(bytes)), failure_(failure) {}
+
+    bool seek(uint32_t position) override
+    {
+        ++seeks;
+        readsFail_ = seeks == 1 && failure_ == Failure::ReadsAfterSeek;
+        if (seeks == 1 && failure_ == Failure::Seek)
+            return false;
+        return BytesStream::seek(position);
+    }
+    uint32_t read(void* buffer, uint32_t count) override
+    {
+        return readsFail_ ? 0 : BytesStream::read(buffer, count);
+    }
+
+    int seeks = 0;
+
+private:
+    Failure failure_;
+    bool readsFail_ = false;
+};
+
+// Pictures first..last asked for one frame period apart; of them, only those
+// from keptFrom on are expected (the rest need the rewind that failed).
+struct PlayRun {
+    int first, last, keptFrom;
+};
+
+struct RewindFailureCase {
+    const char* name;
+    FailingRewindStream::Failure failure;
+    std::vector<PlayRun> runs;
+};
+
+class ClipRewindFailureTest : public testing::TestWithParam<RewindFailureCase> {};
+
+TEST_P(ClipRewindFailureTest, KeptPicturesStillShowAndTheNextWrapRecovers)
+{
+    const RewindFailureCase& c = GetParam();
+    const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
+    ph::Pointer<FailingRewindStream> stream(new FailingRewindStream(fixtureBytes(kChanging), c.failure), ph::adopt);
+    ph::Pointer<wf::TheoraVideoClip> clip(new wf::TheoraVideoClip(stream.get()), ph::adopt);
+    for (const PlayRun& run : c.runs) {
+        for (int index = run.first; index <= run.last; ++index) {
+            auto picture = clip->frameAt((index + 0.5f) / 25);
+            ASSERT_EQ(frameNumberOf(picture), index >= run.keptFrom ? index : -1) << "run from " << run.first;
+            if (picture) {
+                ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[index]);
+            }
+        }
+    }
+    EXPECT_TRUE(clip->isFinished());
+    EXPECT_EQ(clip->duration(), 10.0f);
+    // Once when the clock first went back, once more on the wrap after it;
+    // never on each picture in between.
+    EXPECT_EQ(stream->seeks, 2);
+}
+
+// The window keeps the last 24 pictures of the first pass (226 to 249); at
+// 50 s into the first pass it holds none of pictures 2 to 20.
+const std::vector<PlayRun> kFailAtTheWrap = {{1, 249, 1}, {1, 249, 226}, {1, 249, 1}};
+const std::vector<PlayRun> kFailBeforeTheEnd = {{1, 50, 1}, {2, 20, 1000}, {1, 249, 1}};
+
+INSTANTIATE_TEST_SUITE_P(Failures, ClipRewindFailureTest, testing::Values(
+    RewindFailureCase{"seekAtTheWrap", FailingRewindStream::Failure::Seek, kFailAtTheWrap},
+    RewindFailureCase{"readsAtTheWrap", FailingRewindStream::Failure::ReadsAfterSeek, kFailAtTheWrap},
+    RewindFailureCase{"seekBeforeTheEnd", FailingRewindStream::Failure::Seek, kFailBeforeTheEnd},
+    RewindFailureCase{"readsBeforeTheEnd", FailingRewindStream::Failure::ReadsAfterSeek, kFailBeforeTheEnd}),
+    [](const testing::TestParamInfo<RewindFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ClipInputTest, ReadsInBlocksAndKeepsTheTailOfStreamsThatRefuseShortReads)
 {
@@ -199,20 +370,32 @@ struct CutCase {
 
 class ClipTruncationTest : public testing::TestWithParam<CutCase> {};
 
-TEST_P(ClipTruncationTest, CutFilesGiveFewerPicturesAndNeverCrash)
+// A cut file shows each picture whose packet it still holds whole, on every
+// pass, and its duration counts exactly those pictures.
+TEST_P(ClipTruncationTest, CutFilesShowEveryWholePictureAndNothingMore)
 {
     const CutCase& c = GetParam();
     std::vector<char> bytes = fixtureBytes(kChanging);
     const size_t keep = c.keep ? c.keep : static_cast<size_t>(bytes.size() * c.fraction);
     bytes.resize(std::min(keep, bytes.size()));
+    const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
+    const size_t packets = demuxFirstStream(bytes).packets.size();
+    // Every data packet of this movie is a picture.
+    const int whole = packets > 3 ? static_cast<int>(packets - 3) : 0;
+    ASSERT_LT(whole, 250);
     auto clip = openClip(bytes, 3);
-    int pictures = 0;
-    for (float t = 0.02f; t < 25; t += 0.04f)
-        pictures += clip->frameAt(t) ? 1 : 0;
-    EXPECT_LT(pictures, 249 * 2);
-    if (clip->isFinished() && clip->duration() > 0) {
-        EXPECT_LT(clip->duration(), 10.0f);
+    // 25 s, a call per frame period: the first pass, the one wrap, then past
+    // the end.
+    for (int step = 0; step < 625; ++step) {
+        const int index = step < whole ? step : step - whole;
+        const int expected = index >= 1 && index < whole ? index : -1;
+        auto picture = clip->frameAt((step + 0.5f) / 25);
+        ASSERT_EQ(frameNumberOf(picture), expected) << "step " << step << " of " << whole << " pictures";
+        if (picture) {
+            ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[index]);
+        }
     }
+    EXPECT_EQ(clip->duration(), whole > 0 ? whole / 25.0f : -1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ClipTruncationTest, testing::Values(
