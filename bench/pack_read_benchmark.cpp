@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "cinefeed/file_system/little_endian.h"
 #include "cinefeed/file_system/os_file_access.h"
 #include "cinefeed/file_system/pack_file_system.h"
 #include "cinefeed/file_system/unicode_file_stream.h"
+#include "tools/wide_paths/wide_path_of.h"
 
 namespace fs = std::filesystem;
 using namespace lks::file_system;
+using tools::widePathOf;
 
 namespace {
 
@@ -23,14 +26,8 @@ constexpr std::uint32_t kEntrySize = 256u << 20;
 constexpr std::size_t kPiece = 64 << 10;
 constexpr std::uint32_t kLead = 4096;  // the entry does not start at 0
 
-void putU32(std::FILE* file, std::uint32_t value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  std::fwrite(bytes, 1, 4, file);
-}
-
 bool writePack(const fs::path& path) {
-  std::FILE* file = os::openFile(os::widePathOf(path), os::OpenMode::writeBinary);
+  std::FILE* file = os::openFile(widePathOf(path), os::OpenMode::writeBinary);
   if (!file) return false;
   std::vector<char> block(1 << 20);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + 7);
@@ -39,22 +36,21 @@ bool writePack(const fs::path& path) {
     std::fwrite(block.data(), 1, block.size(), file);
   }
   const std::uint32_t indexOffset = kLead + kEntrySize;
-  putU32(file, 1);
-  putU32(file, 5);
-  for (char16_t unit : std::u16string(u"movie")) {
-    std::fputc(unit & 0xFF, file);
-    std::fputc(unit >> 8, file);
-  }
-  putU32(file, kLead);
-  putU32(file, kEntrySize);
-  putU32(file, indexOffset);
+  std::string index;
+  appendLittleEndian32(index, 1);
+  appendLittleEndian32(index, 5);
+  for (char16_t unit : std::u16string(u"movie")) appendLittleEndian16(index, unit);
+  appendLittleEndian32(index, kLead);
+  appendLittleEndian32(index, kEntrySize);
+  appendLittleEndian32(index, indexOffset);
+  std::fwrite(index.data(), 1, index.size(), file);
   return std::fclose(file) == 0;
 }
 
 // Returns bytes read; sum keeps the reads from being optimised away.
 std::uint64_t readWithPack(const fs::path& path, std::uint64_t& sum) {
   PackFileSystem pack(std::make_shared<UnicodeInputFileStream>(
-      os::openFile(os::widePathOf(path), os::OpenMode::readBinary)));
+      os::openFile(widePathOf(path), os::OpenMode::readBinary)));
   auto in = pack.openInput(L"movie");
   if (!in) return 0;
   std::vector<char> piece(kPiece);
@@ -67,7 +63,7 @@ std::uint64_t readWithPack(const fs::path& path, std::uint64_t& sum) {
 }
 
 std::uint64_t readWithFread(const fs::path& path, std::uint64_t& sum) {
-  std::FILE* file = os::openFile(os::widePathOf(path), os::OpenMode::readBinary);
+  std::FILE* file = os::openFile(widePathOf(path), os::OpenMode::readBinary);
   if (!file) return 0;
   os::seekFile(file, kLead, SEEK_SET);
   std::vector<char> piece(kPiece);

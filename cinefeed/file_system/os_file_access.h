@@ -22,8 +22,5 @@ bool seekFile(std::FILE* file, std::int64_t offset, int origin);
 std::int64_t tellFile(std::FILE* file);
 
 std::filesystem::path nativePath(const WidePath& path);
-WidePath widePathOf(const std::filesystem::path& path);
-// With "/" separators, as pack entry names are written.
-WidePath genericWidePathOf(const std::filesystem::path& path);
 
 }  // namespace lks::file_system::os

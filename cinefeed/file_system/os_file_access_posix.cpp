@@ -27,8 +27,4 @@ std::int64_t tellFile(std::FILE* file) { return ftello(file); }
 
 std::filesystem::path nativePath(const WidePath& path) { return std::filesystem::path(utf8FromUtf16(path)); }
 
-WidePath widePathOf(const std::filesystem::path& path) { return utf16FromUtf8(path.string()); }
-
-WidePath genericWidePathOf(const std::filesystem::path& path) { return utf16FromUtf8(path.generic_string()); }
-
 }  // namespace lks::file_system::os

@@ -20,8 +20,4 @@ std::int64_t tellFile(std::FILE* file) { return _ftelli64(file); }
 
 std::filesystem::path nativePath(const WidePath& path) { return std::filesystem::path(path); }
 
-WidePath widePathOf(const std::filesystem::path& path) { return path.wstring(); }
-
-WidePath genericWidePathOf(const std::filesystem::path& path) { return path.generic_wstring(); }
-
 }  // namespace lks::file_system::os

@@ -2,16 +2,18 @@
 
 #include <cstdint>
 
+#include "cinefeed/file_system/little_endian.h"
+#include "cinefeed/file_system/stream_size.h"
+
 namespace lks::file_system {
 namespace {
 
 constexpr std::int64_t kSmallestRecord = 12;  // empty name, offset, size
 
 bool readU32(std::streambuf& pack, std::uint32_t& value) {
-  unsigned char bytes[4];
-  if (pack.sgetn(reinterpret_cast<char*>(bytes), 4) != 4) return false;
-  value = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-          std::uint32_t(bytes[3]) << 24;
+  char bytes[4];
+  if (pack.sgetn(bytes, 4) != 4) return false;
+  value = readLittleEndian32(bytes);
   return true;
 }
 
@@ -38,7 +40,7 @@ const char* describe(PackStatus status) {
 }
 
 PackIndex readPackIndex(std::streambuf& pack) {
-  const std::int64_t size = pack.pubseekoff(0, std::ios_base::end, std::ios_base::in);
+  const std::int64_t size = streamSize(pack);
   if (size < 0) return failed(PackStatus::readFailed);
   if (size < 4) return failed(PackStatus::fileTooSmall);
 
@@ -69,8 +71,7 @@ PackIndex readPackIndex(std::streambuf& pack) {
     PackRecord record;
     record.name.resize(nameLength);
     for (std::uint32_t unit = 0; unit < nameLength; ++unit) {
-      record.name[unit] = static_cast<wchar_t>(static_cast<unsigned char>(nameBytes[2 * unit]) |
-                                               static_cast<unsigned char>(nameBytes[2 * unit + 1]) << 8);
+      record.name[unit] = static_cast<wchar_t>(readLittleEndian16(nameBytes.data() + 2 * unit));
     }
     if (!readU32(pack, record.entry.offset) || !readU32(pack, record.entry.size)) {
       return failed(PackStatus::readFailed);

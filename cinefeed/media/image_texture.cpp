@@ -7,6 +7,7 @@
 #include <webp/decode.h>
 
 #include "cinefeed/file_system/file_system_manager.h"
+#include "cinefeed/file_system/stream_size.h"
 
 namespace lks::media {
 
@@ -20,11 +21,9 @@ struct ImageFile {
 
 bool readImageFile(const file_system::WidePath& path, ImageFile& image) {
   const auto stream = file_system::FileSystemManager::instance().openInput(path);
-  if (!stream) return false;
-  stream->seekg(0, std::ios::end);
-  const std::streamoff size = stream->tellg();
-  stream->seekg(0, std::ios::beg);
-  if (size <= 0 || stream->fail()) return false;
+  if (!stream || !stream->rdbuf()) return false;
+  const std::int64_t size = file_system::streamSize(*stream->rdbuf());
+  if (size <= 0) return false;
   // Larger than any image libwebp would take.
   if (static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max()) return false;
   image.bytes.resize(static_cast<std::size_t>(size));

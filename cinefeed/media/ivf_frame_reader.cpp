@@ -2,23 +2,14 @@
 
 #include <utility>
 
+#include "cinefeed/file_system/little_endian.h"
+#include "cinefeed/file_system/stream_size.h"
+
 namespace lks::media {
 
 namespace {
 
 constexpr std::int64_t recordHeaderSize = 12;
-
-// -1 when the stream cannot tell its size; the position is restored.
-std::int64_t streamSize(std::istream& stream) {
-  stream.clear();
-  const std::istream::pos_type here = stream.tellg();
-  stream.seekg(0, std::ios::end);
-  const std::istream::pos_type end = stream.tellg();
-  stream.clear();
-  if (here != std::istream::pos_type(-1)) stream.seekg(here);
-  if (here == std::istream::pos_type(-1) || end == std::istream::pos_type(-1)) return -1;
-  return static_cast<std::int64_t>(end);
-}
 
 bool readExactly(std::istream& stream, unsigned char* into, std::int64_t count) {
   stream.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
@@ -29,7 +20,7 @@ bool readExactly(std::istream& stream, unsigned char* into, std::int64_t count) 
 
 IvfFrameReader::IvfFrameReader(std::shared_ptr<std::istream> stream) : stream_(std::move(stream)) {
   if (!stream_) return;
-  size_ = streamSize(*stream_);
+  size_ = stream_->rdbuf() ? file_system::streamSize(*stream_->rdbuf()) : -1;
   unsigned char bytes[IvfHeader::size] = {};
   stream_->read(reinterpret_cast<char*>(bytes), IvfHeader::size);
   const auto got = stream_->gcount();
@@ -45,7 +36,7 @@ bool IvfFrameReader::readFrame(std::vector<unsigned char>& payload) {
     exhausted_ = true;
     return false;
   }
-  const std::int64_t frameSize = readLittleEndian32(record);
+  const std::int64_t frameSize = file_system::readLittleEndian32(record);
   if (frameSize > size_ - position_ - recordHeaderSize) {
     exhausted_ = true;
     return false;

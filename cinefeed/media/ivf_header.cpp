@@ -1,15 +1,11 @@
 #include "cinefeed/media/ivf_header.h"
 
+#include "cinefeed/file_system/little_endian.h"
+
 namespace lks::media {
 
-std::uint32_t readLittleEndian32(const unsigned char* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-namespace {
-int readLittleEndian16(const unsigned char* bytes) { return bytes[0] | bytes[1] << 8; }
-}  // namespace
+using file_system::readLittleEndian16;
+using file_system::readLittleEndian32;
 
 IvfHeader parseIvfHeader(const unsigned char* bytes) {
   IvfHeader header;

@@ -19,6 +19,4 @@ struct IvfHeader {
 // `bytes` holds IvfHeader::size bytes (missing ones zeroed by the caller).
 IvfHeader parseIvfHeader(const unsigned char* bytes);
 
-std::uint32_t readLittleEndian32(const unsigned char* bytes);
-
 }  // namespace lks::media

@@ -5,25 +5,23 @@
 #include <filesystem>
 
 #include "cinefeed/file_system/common_file_system.h"
+#include "cinefeed/file_system/little_endian.h"
 #include "cinefeed/file_system/os_file_access.h"
 #include "cinefeed/file_system/utf16_text.h"
+#include "tools/wide_paths/wide_path_of.h"
 
 namespace cinepack {
 namespace fs = std::filesystem;
-using lks::file_system::os::genericWidePathOf;
+using lks::file_system::appendLittleEndian16;
+using lks::file_system::appendLittleEndian32;
 using lks::file_system::os::nativePath;
-using lks::file_system::os::widePathOf;
 using lks::file_system::utf8FromUtf16;
+using tools::genericWidePathOf;
+using tools::widePathOf;
 
 namespace {
 
 constexpr std::uint64_t kLargestPack = 0xFFFFFFFFull;  // every position is 32-bit
-
-void putU32(std::ostream& out, std::uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-                         static_cast<char>(value >> 24)};
-  out.write(bytes, 4);
-}
 
 bool copyExactly(std::istream& in, std::ostream& out, std::uint64_t size) {
   std::vector<char> buffer(1 << 20);
@@ -91,18 +89,16 @@ bool writePack(const std::vector<PackSource>& sources, std::ostream& out, std::s
     position += sizes[i];
   }
 
-  putU32(out, static_cast<std::uint32_t>(sources.size()));
+  std::string index;
+  appendLittleEndian32(index, static_cast<std::uint32_t>(sources.size()));
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    putU32(out, static_cast<std::uint32_t>(sources[i].name.size()));
-    for (wchar_t unit : sources[i].name) {
-      const auto code = static_cast<std::uint32_t>(unit);
-      const char bytes[2] = {static_cast<char>(code), static_cast<char>(code >> 8)};
-      out.write(bytes, 2);
-    }
-    putU32(out, offsets[i]);
-    putU32(out, static_cast<std::uint32_t>(sizes[i]));
+    appendLittleEndian32(index, static_cast<std::uint32_t>(sources[i].name.size()));
+    for (wchar_t unit : sources[i].name) appendLittleEndian16(index, static_cast<std::uint16_t>(unit));
+    appendLittleEndian32(index, offsets[i]);
+    appendLittleEndian32(index, static_cast<std::uint32_t>(sizes[i]));
   }
-  putU32(out, static_cast<std::uint32_t>(position));
+  appendLittleEndian32(index, static_cast<std::uint32_t>(position));
+  out.write(index.data(), static_cast<std::streamsize>(index.size()));
   out.flush();
   if (!out) {
     error = "cannot write the pack";

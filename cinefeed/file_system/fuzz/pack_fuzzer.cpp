@@ -9,17 +9,13 @@
 #include <string>
 
 #include "cinefeed/file_system/ascii_lower_case.h"
+#include "cinefeed/file_system/little_endian.h"
 #include "cinefeed/file_system/pack_file_system.h"
 #include "cinefeed/file_system/pack_index_reader.h"
 
 using namespace lks::file_system;
 
 namespace {
-
-std::uint32_t u32At(const std::uint8_t* data) {
-  return std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 | std::uint32_t(data[2]) << 16 |
-         std::uint32_t(data[3]) << 24;
-}
 
 void check(bool condition) {
   if (!condition) __builtin_trap();
@@ -35,7 +31,7 @@ struct OpenEntry {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  const std::size_t packSize = std::min<std::size_t>(u32At(data), size - 4);
+  const std::size_t packSize = std::min<std::size_t>(readLittleEndian32(data), size - 4);
   const std::string pack(reinterpret_cast<const char*>(data + 4), packSize);
   const std::uint8_t* ops = data + 4 + packSize;
   const std::size_t opsSize = size - 4 - packSize;
@@ -60,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at + 6 <= opsSize && at / 6 < kMaxOperations && readBudget > 0; at += 6) {
     const std::uint8_t kind = ops[at] % 6;
     OpenEntry& slot = slots[ops[at + 1] & 1];
-    const auto argument = static_cast<std::int32_t>(u32At(ops + at + 2));
+    const auto argument = static_cast<std::int32_t>(readLittleEndian32(ops + at + 2));
     if (kind == 0) {
       // Open a record by its name in a case variant; the model expects the last
       // record with that name folded to lower case.

@@ -8,7 +8,8 @@
 #include "cinefeed/file_system/common_file_system.h"
 #include "cinefeed/file_system/file_system_manager.h"
 #include "cinefeed/file_system/pack_buffer.h"
-#include "cinefeed/file_system/tests/counting_stream_buffer.h"
+#include "cinefeed/file_system/tests/counting_pack_stream.h"
+#include "cinefeed/file_system/tests/dawdling_pack_stream.h"
 #include "cinefeed/file_system/tests/pack_image.h"
 #include "cinefeed/file_system/tests/temp_dir.h"
 

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace lks::file_system::testing {
+#include "cinefeed/file_system/little_endian.h"
 
-inline void appendU32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
+namespace lks::file_system::testing {
 
 // Builds pack bytes in memory: entry data first, then the index, then the
 // trailer. Records can be given explicitly to describe damaged indexes.
@@ -32,22 +30,19 @@ class PackImage {
 
   static std::string recordBytes(const Record& record) {
     std::string out;
-    appendU32(out, static_cast<std::uint32_t>(record.name.size()));
-    for (char16_t unit : record.name) {
-      out += static_cast<char>(unit & 0xFF);
-      out += static_cast<char>(unit >> 8);
-    }
-    appendU32(out, record.offset);
-    appendU32(out, record.size);
+    appendLittleEndian32(out, static_cast<std::uint32_t>(record.name.size()));
+    for (char16_t unit : record.name) appendLittleEndian16(out, unit);
+    appendLittleEndian32(out, record.offset);
+    appendLittleEndian32(out, record.size);
     return out;
   }
 
   std::string bytes() const {
     std::string out = body_;
     const auto indexOffset = static_cast<std::uint32_t>(out.size());
-    appendU32(out, static_cast<std::uint32_t>(records_.size()));
+    appendLittleEndian32(out, static_cast<std::uint32_t>(records_.size()));
     for (const Record& record : records_) out += recordBytes(record);
-    appendU32(out, indexOffset);
+    appendLittleEndian32(out, indexOffset);
     return out;
   }
 

@@ -9,12 +9,11 @@
 
 namespace lks::file_system {
 namespace {
-using testing::appendU32;
 using testing::PackImage;
 
 std::string u32(std::uint32_t value) {
   std::string out;
-  appendU32(out, value);
+  appendLittleEndian32(out, value);
   return out;
 }
 

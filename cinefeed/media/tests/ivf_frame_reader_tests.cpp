@@ -5,30 +5,29 @@
 #include <sstream>
 #include <string>
 
+#include "cinefeed/file_system/little_endian.h"
+
 namespace lks::media {
 namespace {
 
-void appendU32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
+using file_system::appendLittleEndian16;
+using file_system::appendLittleEndian32;
 
 std::string header(int width, int height, std::uint32_t rate, std::uint32_t scale, std::uint32_t frames) {
   std::string out = "DKIF";
   out += std::string("\0\0\x20\0VP80", 8);
-  out += static_cast<char>(width & 0xFF);
-  out += static_cast<char>(width >> 8);
-  out += static_cast<char>(height & 0xFF);
-  out += static_cast<char>(height >> 8);
-  appendU32(out, rate);
-  appendU32(out, scale);
-  appendU32(out, frames);
-  appendU32(out, 0);
+  appendLittleEndian16(out, static_cast<std::uint16_t>(width));
+  appendLittleEndian16(out, static_cast<std::uint16_t>(height));
+  appendLittleEndian32(out, rate);
+  appendLittleEndian32(out, scale);
+  appendLittleEndian32(out, frames);
+  appendLittleEndian32(out, 0);
   return out;
 }
 
 std::string record(const std::string& payload, std::uint32_t declaredSize) {
   std::string out;
-  appendU32(out, declaredSize);
+  appendLittleEndian32(out, declaredSize);
   out += std::string(8, '\0');
   return out + payload;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <sstream>
-#include <thread>
+#include <string>
 
 namespace lks::file_system::testing {
 
@@ -36,41 +35,11 @@ class CountingStreamBuffer : public std::stringbuf {
   }
 };
 
-}  // namespace lks::file_system::testing
-
-namespace lks::file_system::testing {
-
 // An input stream that owns its counting buffer.
 class CountingPackStream : public std::istream {
  public:
   explicit CountingPackStream(const std::string& bytes) : std::istream(nullptr), buffer(bytes) { rdbuf(&buffer); }
   CountingStreamBuffer buffer;
-};
-
-}  // namespace lks::file_system::testing
-
-namespace lks::file_system::testing {
-
-// An in-memory pack that dawdles between a seek and the next read, so that an
-// unserialised refill on another thread would land in between.
-class DawdlingPackStream : public std::istream {
- public:
-  explicit DawdlingPackStream(const std::string& bytes) : std::istream(nullptr), buffer_(bytes) { rdbuf(&buffer_); }
-
- private:
-  class Buffer : public std::stringbuf {
-   public:
-    explicit Buffer(const std::string& bytes) : std::stringbuf(bytes, std::ios_base::in) {}
-
-   protected:
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
-      const pos_type result = std::stringbuf::seekpos(position, which);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
-      while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
-      return result;
-    }
-  };
-  Buffer buffer_;
 };
 
 }  // namespace lks::file_system::testing
