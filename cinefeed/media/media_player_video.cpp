@@ -7,9 +7,7 @@
 namespace lks::media {
 
 MediaPlayer::Video::Video(std::shared_ptr<std::istream> stream)
-    : reader_(std::move(stream)), header_(reader_.header()), clock_(durationOf(header_)) {
-  decoder_.limitPictureSize(header_.width, header_.height);
-}
+    : reader_(std::move(stream)), header_(reader_.header()), clock_(durationOf(header_)) {}
 
 VideoInfo MediaPlayer::Video::info() const {
   VideoInfo info;
@@ -26,6 +24,7 @@ void MediaPlayer::Video::rewind() {
   reader_.rewind();
   decoder_.reset();
   image_ = nullptr;
+  textureCurrent_ = false;
   lastDecoded_ = -1;
 }
 
@@ -42,29 +41,34 @@ void MediaPlayer::Video::decodeForwardTo(int target) {
     }
     bool rejected = false;
     const vpx_image_t* image = decoder_.decode(frame_.data(), frame_.size(), rejected);
-    if (image || rejected) image_ = image;
+    if (image || rejected) {
+      image_ = image;
+      textureCurrent_ = false;
+    }
   }
 }
 
 void MediaPlayer::Video::uploadFrame(TextureAccess& textures) {
   if (!texture_) return;
-  LockedPixels locked;
-  if (!textures.lock(texture_, header_.width, header_.height, locked)) return;
   const int target = frameIndexAt(clock_.currentTime(), header_);
   if (target >= 0) decodeForwardTo(target);
-  if (image_ && image_->fmt == VPX_IMG_FMT_I420) {
-    I420Picture picture;
-    picture.y = image_->planes[VPX_PLANE_Y];
-    picture.u = image_->planes[VPX_PLANE_U];
-    picture.v = image_->planes[VPX_PLANE_V];
-    picture.yStride = image_->stride[VPX_PLANE_Y];
-    picture.uStride = image_->stride[VPX_PLANE_U];
-    picture.vStride = image_->stride[VPX_PLANE_V];
-    picture.width = static_cast<int>(image_->d_w);
-    picture.height = static_cast<int>(image_->d_h);
-    convertI420ToBgraBottomUp(picture, header_.width, header_.height, locked.bits, locked.pitch);
-  }
+  if (textureCurrent_ || !image_ || image_->fmt != VPX_IMG_FMT_I420) return;
+  if (header_.width <= 0 || header_.height <= 0) return;
+  LockedPixels locked;
+  if (!textures.lock(texture_, header_.width, header_.height, locked)) return;
+  I420Picture picture;
+  picture.y = image_->planes[VPX_PLANE_Y];
+  picture.u = image_->planes[VPX_PLANE_U];
+  picture.v = image_->planes[VPX_PLANE_V];
+  picture.yStride = image_->stride[VPX_PLANE_Y];
+  picture.uStride = image_->stride[VPX_PLANE_U];
+  picture.vStride = image_->stride[VPX_PLANE_V];
+  picture.width = static_cast<int>(image_->d_w);
+  picture.height = static_cast<int>(image_->d_h);
+  // A picture larger than the header shows its top-left part at the header's size.
+  convertI420ToBgraBottomUp(picture, header_.width, header_.height, locked.bits, locked.pitch);
   textures.unlock(texture_);
+  textureCurrent_ = true;
 }
 
 void MediaPlayer::Video::destroy() {

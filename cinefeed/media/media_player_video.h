@@ -21,13 +21,21 @@ class MediaPlayer::Video {
   VideoInfo info() const;
   bool isPlaying() const { return clock_.playing(); }
   float currentTime() const { return clock_.currentTime(); }
-  void setTexture(void* texture) { texture_ = texture; }
+  // Also makes the next pass write the picture again, into whatever texture
+  // this is now.
+  void setTexture(void* texture) {
+    texture_ = texture;
+    textureCurrent_ = false;
+  }
   void* texture() const { return texture_; }
 
-  // Locks the texture, decodes forward to the frame of the current time and
-  // converts it into the texture. A texture that cannot be locked is skipped
-  // and nothing is decoded. Going back in time decodes again from the first
-  // frame, so the picture always belongs to the current time.
+  // Decodes forward to the frame of the current time, then locks the texture
+  // and converts the picture into it, but only when there is a picture the
+  // texture does not hold yet: the lock discards the old contents, so a pass
+  // with nothing new to write (no picture yet, a rejected frame, the frame
+  // already written) leaves the texture alone. A texture that cannot be locked
+  // gets the picture on a later pass. Going back in time decodes again from
+  // the first frame, so the picture always belongs to the current time.
   void uploadFrame(TextureAccess& textures);
 
   // Releases the decoder and the stream; the texture keeps its contents.
@@ -46,6 +54,9 @@ class MediaPlayer::Video {
   const vpx_image_t* image_ = nullptr;
   std::vector<unsigned char> frame_;
   void* texture_ = nullptr;
+  // The texture holds image_ as it stands: nothing decoded and no new texture
+  // since it was written.
+  bool textureCurrent_ = false;
   int lastDecoded_ = -1;
 };
 

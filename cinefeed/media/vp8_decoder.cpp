@@ -1,5 +1,6 @@
 #include "cinefeed/media/vp8_decoder.h"
 
+#include <limits>
 
 namespace lks::media {
 
@@ -16,16 +17,11 @@ void Vp8Decoder::destroy() {
   created_ = false;
 }
 
-void Vp8Decoder::limitPictureSize(int width, int height) {
-  maxWidth_ = static_cast<unsigned int>(width > 0 ? width : 0);
-  maxHeight_ = static_cast<unsigned int>(height > 0 ? height : 0);
-}
-
 bool Vp8Decoder::isTooLarge(const unsigned char* data, unsigned int size) const {
   vpx_codec_stream_info_t info = {};
   info.sz = sizeof info;
   if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), data, size, &info) != VPX_CODEC_OK) return false;
-  return info.is_kf && (info.w > maxWidth_ || info.h > maxHeight_);
+  return info.is_kf && std::uint64_t(info.w) * info.h > largestPicturePixels;
 }
 
 void Vp8Decoder::reset() {

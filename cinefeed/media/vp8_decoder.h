@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
@@ -22,10 +22,13 @@ class Vp8Decoder {
   // buffers it pointed into.
   const vpx_image_t* decode(const unsigned char* data, std::size_t size, bool& rejected);
 
-  // Key frames larger than this are refused like corrupt ones: only the part
-  // inside the video's own picture size is ever shown, and a hostile size
-  // would otherwise cost the render thread seconds and gigabytes per frame.
-  void limitPictureSize(int width, int height);
+  // Key frames of more pixels than this are refused like corrupt ones. Larger
+  // pictures than the header's are decoded (the caller shows their top-left
+  // part), but a hostile size would otherwise cost the render thread seconds
+  // and gigabytes per frame.
+  // 3840 × 2160, the largest common video size: at most about 30 MB of
+  // decoder memory and some tens of milliseconds per key frame.
+  static constexpr std::uint64_t largestPicturePixels = 3840ull * 2160ull;
 
   // A fresh decoder state, for decoding again from the first frame.
   void reset();
@@ -39,8 +42,6 @@ class Vp8Decoder {
   vpx_codec_ctx_t context_ = {};
   vpx_codec_iter_t iterator_ = nullptr;
   bool created_ = false;
-  unsigned int maxWidth_ = std::numeric_limits<unsigned int>::max();
-  unsigned int maxHeight_ = std::numeric_limits<unsigned int>::max();
 };
 
 }  // namespace lks::media

@@ -1,5 +1,7 @@
 // Decode + conversion speed of the upload pass against vpxdec decoding the
-// same file to I420 on one thread, in one run.
+// same file to I420 on one thread, in one run; then the render thread's time
+// per pass when the host runs passes at 60 Hz over the clip, writing only
+// pictures the texture does not hold yet against rewriting it every pass.
 // Usage: cinefeed_media_benchmark <clip.ivf> [vpxdec]
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,31 @@ namespace {
 
 double seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
+}
+
+constexpr double passRate = 60;
+
+// Mean time of one pass, in milliseconds, over passes at passRate covering
+// the whole clip. Setting the texture again before each pass makes the video
+// rewrite it every time, as every pass did before repeated pictures were
+// skipped.
+double millisecondsPerPass(const std::string& clip, bool rewriteEveryPass) {
+  auto stream = std::make_shared<std::ifstream>(clip, std::ios::binary);
+  lks::media::MediaPlayer::Video video(stream);
+  const lks::media::VideoInfo info = video.info();
+  lks::media::testing::MemoryTexture texture(info.width, info.height);
+  lks::media::testing::MemoryTextureAccess textures;
+  video.setTexture(&texture);
+  const int passes = static_cast<int>(info.duration * passRate);
+  std::chrono::steady_clock::duration total{};
+  for (int pass = 0; pass < passes; ++pass) {
+    if (rewriteEveryPass) video.setTexture(&texture);
+    video.setTime(static_cast<float>((pass + 0.5) / passRate));
+    const auto start = std::chrono::steady_clock::now();
+    video.uploadFrame(textures);
+    total += std::chrono::steady_clock::now() - start;
+  }
+  return passes > 0 ? 1000 * seconds(total) / passes : 0;
 }
 
 }  // namespace
@@ -63,5 +90,13 @@ int main(int argc, char** argv) {
   std::printf("upload passes (VP8 decode + I420 to BGRA into the texture): %8.1f frames/s\n", oursFps);
   std::printf("vpxdec --i420 --threads=1 (decode only):                   %8.1f frames/s\n", referenceFps);
   std::printf("ratio: %.2f (target at least 0.85)\n", oursFps / referenceFps);
+
+  const double skipping = millisecondsPerPass(clip, false);
+  const double rewriting = millisecondsPerPass(clip, true);
+  std::printf("render-thread time per pass at %.0f passes/s over %.1f frames/s:\n", passRate,
+              static_cast<double>(info.rate) / info.scale);
+  std::printf("  writing only new pictures:   %8.3f ms\n", skipping);
+  std::printf("  rewriting every pass:        %8.3f ms\n", rewriting);
+  std::printf("  ratio: %.2f\n", skipping / rewriting);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cinefeed/file_system/file_system_manager.h"
+#include "cinefeed/file_system/little_endian.h"
 #include "cinefeed/file_system/pack_file_system.h"
 #include "cinefeed/file_system/tests/pack_image.h"
 #include "cinefeed/file_system/tests/temp_dir.h"
@@ -24,6 +25,46 @@ using file_system::testing::writeFile;
 constexpr std::uint8_t fill = 0xCD;
 
 float timeOfFrame(int frame) { return (frame + 0.5f) / 30.0f; }
+
+// The frames of an IVF file, to be changed and written out again.
+struct IvfFrames {
+  std::string header;
+  std::vector<std::string> frames;
+
+  static IvfFrames of(const std::string& file) {
+    IvfFrames ivf;
+    ivf.header = file.substr(0, 32);
+    for (std::size_t at = 32; at + 12 <= file.size();) {
+      const std::size_t size = file_system::readLittleEndian32(file.data() + at);
+      ivf.frames.push_back(file.substr(at + 12, size));
+      at += 12 + size;
+    }
+    return ivf;
+  }
+  std::string bytes() const {
+    std::string out = header;
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+      file_system::appendLittleEndian32(out, static_cast<std::uint32_t>(frames[frame].size()));
+      file_system::appendLittleEndian32(out, static_cast<std::uint32_t>(frame));
+      file_system::appendLittleEndian32(out, 0);
+      out += frames[frame];
+    }
+    return out;
+  }
+  void setPictureSize(int width, int height) {
+    header[12] = static_cast<char>(width & 0xFF);
+    header[13] = static_cast<char>(width >> 8);
+    header[14] = static_cast<char>(height & 0xFF);
+    header[15] = static_cast<char>(height >> 8);
+  }
+  // Bit 0 of a VP8 frame tag is clear on key frames.
+  bool isKeyFrame(int frame) const { return (frames[static_cast<std::size_t>(frame)][0] & 1) == 0; }
+};
+
+std::string fixtureBytes(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = readBytes(fixturePath(name));
+  return std::string(bytes.begin(), bytes.end());
+}
 
 class MediaPlayerTest : public ::testing::Test {
  protected:
@@ -97,10 +138,11 @@ TEST_F(MediaPlayerTest, PlayingAdvancesThePictureWithTheClock) {
   EXPECT_EQ(compareBottomUp(reference, 39, texture.bytes.data(), texture.pitch, 32, 24, fill).largest, 0);
 }
 
-TEST_F(MediaPlayerTest, LockFailureSkipsTheVideoUntilALaterPass) {
+TEST_F(MediaPlayerTest, LockFailureWritesThePictureOnALaterPass) {
   const auto stream = file_system::FileSystemManager::instance().openInput(widen(fixturePath("clip_32x24.ivf")));
   MediaPlayer::Video video(stream);
   MemoryTexture texture(32, 24);
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
   video.setTime(timeOfFrame(10));
   video.uploadFrame(textures);
   EXPECT_EQ(video.lastDecodedFrame(), -1) << "no texture: nothing decoded";
@@ -108,12 +150,105 @@ TEST_F(MediaPlayerTest, LockFailureSkipsTheVideoUntilALaterPass) {
   video.setTexture(&texture);
   texture.failLocks = true;
   video.uploadFrame(textures);
-  EXPECT_EQ(video.lastDecodedFrame(), -1) << "lock failed: nothing decoded";
   EXPECT_EQ(texture.unlocks, 0);
+  EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), 32 * 24 * 4) << "lock failed: nothing written";
+  // The picture decoded in the failed pass is still owed to the texture.
   texture.failLocks = false;
   video.uploadFrame(textures);
   EXPECT_EQ(video.lastDecodedFrame(), 10);
   EXPECT_EQ(texture.unlocks, 1);
+  EXPECT_EQ(compareBottomUp(reference, 10, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
+}
+
+// The lock discards the texture's contents, so a pass locks only when it has
+// a picture the texture does not hold yet: at a 60 Hz pass rate over a 30 fps
+// clip, every other pass writes nothing.
+TEST_F(MediaPlayerTest, APassLocksOnlyForAPictureTheTextureDoesNotHold) {
+  const int handle = create(evenClip);
+  MemoryTexture texture(32, 24);
+  texture.scribbleOnLock = true;
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  player.setVideoTexture(handle, &texture);
+  ASSERT_EQ(texture.locks.size(), 1u) << "the first pass writes frame 0";
+  int shown = 0;
+  for (int pass = 1; pass < 2 * evenClip.frameCount + 10; ++pass) {
+    const std::size_t before = texture.locks.size();
+    player.setVideoTime(handle, (pass + 0.5f) / 60.0f);
+    player.uploadAll();
+    const int frame = std::min(pass / 2, evenClip.frameCount - 1);
+    ASSERT_EQ(texture.locks.size() - before, frame != shown ? 1u : 0u) << "pass " << pass << ", frame " << frame;
+    shown = frame;
+    ASSERT_EQ(compareBottomUp(reference, frame, texture.bytes.data(), 128, 32, 24, fill).largest, 0)
+        << "pass " << pass;
+  }
+
+  struct Step {
+    const char* what;
+    int frame;  // time of this frame, or -1 to set the same texture again
+    std::size_t locks;
+    int shows;
+  };
+  const Step steps[] = {
+      {"the frame already written", 39, 0, 39},
+      {"back in time", 3, 1, 3},
+      {"the same time again", 3, 0, 3},
+      {"the texture set again", -1, 1, 3},
+      {"and then nothing new", 3, 0, 3},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = texture.locks.size();
+    if (step.frame < 0) {
+      player.setVideoTexture(handle, &texture);
+    } else {
+      player.setVideoTime(handle, timeOfFrame(step.frame));
+      player.uploadAll();
+    }
+    EXPECT_EQ(texture.locks.size() - before, step.locks) << step.what;
+    EXPECT_EQ(compareBottomUp(reference, step.shows, texture.bytes.data(), 128, 32, 24, fill).largest, 0) << step.what;
+  }
+
+  MemoryTexture other(32, 24);
+  player.setVideoTexture(handle, &other);
+  EXPECT_EQ(other.locks.size(), 1u) << "a new texture gets the picture at once";
+  EXPECT_EQ(compareBottomUp(reference, 3, other.bytes.data(), 128, 32, 24, fill).largest, 0);
+}
+
+// A frame the decoder rejects leaves the picture before it in the texture
+// (the pass must not lock, which would discard it), and the next key frame
+// shows again.
+TEST_F(MediaPlayerTest, ARejectedFrameKeepsThePreviousPicture) {
+  IvfFrames clip = IvfFrames::of(fixtureBytes("clip_32x24.ivf"));
+  int broken = 20;
+  while (clip.isKeyFrame(broken)) ++broken;
+  int nextKey = broken + 1;
+  while (!clip.isKeyFrame(nextKey)) ++nextKey;
+  ASSERT_LT(nextKey, evenClip.frameCount);
+  // An inter frame tag whose first partition runs past the data.
+  clip.frames[static_cast<std::size_t>(broken)].resize(3);
+  TempDir dir;
+  writeFile(dir.path() / "broken.ivf", clip.bytes());
+  const int handle = player.createVideo(widePath(dir.path() / "broken.ivf"));
+  ASSERT_GE(handle, 0);
+  MemoryTexture texture(32, 24);
+  texture.scribbleOnLock = true;
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  player.setVideoTexture(handle, &texture);
+  player.setVideoTime(handle, timeOfFrame(broken - 1));
+  player.uploadAll();
+  ASSERT_EQ(compareBottomUp(reference, broken - 1, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
+
+  const std::size_t locks = texture.locks.size();
+  player.setVideoTime(handle, timeOfFrame(broken));
+  player.uploadAll();
+  EXPECT_EQ(texture.locks.size(), locks) << "nothing to write: no lock";
+  EXPECT_EQ(compareBottomUp(reference, broken - 1, texture.bytes.data(), 128, 32, 24, fill).largest, 0)
+      << "frame " << broken << " rejected: frame " << broken - 1 << " stays";
+
+  player.setVideoTime(handle, timeOfFrame(nextKey));
+  player.uploadAll();
+  EXPECT_EQ(compareBottomUp(reference, nextKey, texture.bytes.data(), 128, 32, 24, fill).largest, 0)
+      << "key frame " << nextKey;
+  player.destroyVideo(handle);
 }
 
 // Damaged clips made from the good one: decoding stops where the data stops,
@@ -122,7 +257,7 @@ TEST_F(MediaPlayerTest, DamagedClipsKeepTheLastGoodPicture) {
   const std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
   // Offset of frame record 20.
   std::size_t offset = 32;
-  for (int frame = 0; frame < 20; ++frame) offset += 12 + (clip[offset] | clip[offset + 1] << 8 | clip[offset + 2] << 16);
+  for (int frame = 0; frame < 20; ++frame) offset += 12 + file_system::readLittleEndian32(clip.data() + offset);
   struct Case {
     const char* what;
     std::string bytes;
@@ -148,6 +283,7 @@ TEST_F(MediaPlayerTest, DamagedClipsKeepTheLastGoodPicture) {
     const int handle = player.createVideo(widePath(dir.path() / "damaged.ivf"));
     ASSERT_GE(handle, 0) << c.what;
     MemoryTexture texture(32, 24);
+    texture.scribbleOnLock = true;  // a lock with nothing written after it shows
     player.setVideoTexture(handle, &texture);
     player.setVideoTime(handle, timeOfFrame(30));
     player.uploadAll();
@@ -181,23 +317,69 @@ TEST_F(MediaPlayerTest, FrameCountFarBeyondTheRecordsKeepsTheLastFrame) {
   player.destroyVideo(handle);
 }
 
-// Key frames larger than the header's picture are refused like corrupt ones:
-// a hostile size would cost seconds and gigabytes per frame, and only the
-// part inside the header's size could ever be shown.
-TEST_F(MediaPlayerTest, FramesLargerThanTheHeaderAreRefused) {
-  std::vector<std::uint8_t> clip = readBytes(fixturePath("clip_32x24.ivf"));
-  clip[12] = 16;  // header says 16 × 12, the frames are 32 × 24
-  clip[14] = 12;
+// A header that under-reports the picture size: the texture shows the
+// top-left part of each picture at the header's size.
+TEST_F(MediaPlayerTest, PicturesLargerThanTheHeaderShowTheirTopLeft) {
+  IvfFrames clip = IvfFrames::of(fixtureBytes("clip_32x24.ivf"));
+  clip.setPictureSize(16, 12);
   TempDir dir;
-  writeFile(dir.path() / "small.ivf", std::string(clip.begin(), clip.end()));
+  writeFile(dir.path() / "small.ivf", clip.bytes());
   const int handle = player.createVideo(widePath(dir.path() / "small.ivf"));
   ASSERT_GE(handle, 0);
-  MemoryTexture texture(16, 12);
+  MemoryTexture texture(16, 12, 16 * 4 + 8);
   player.setVideoTexture(handle, &texture);
-  player.setVideoTime(handle, timeOfFrame(5));
-  player.uploadAll();
-  EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), 16 * 12 * 4);
+  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+  for (int frame : {0, 5, 17, 39}) {
+    player.setVideoTime(handle, timeOfFrame(frame));
+    player.uploadAll();
+    const PictureDifference difference = compareBottomUp(reference, frame, texture.bytes.data(), 72, 16, 12, fill);
+    EXPECT_EQ(difference.largest, 0) << "frame " << frame;
+    EXPECT_TRUE(difference.paddingOk) << "frame " << frame;
+  }
+  EXPECT_EQ(texture.locks.back().width, 16);
+  EXPECT_EQ(texture.locks.back().height, 12);
   player.destroyVideo(handle);
+}
+
+// One real key frame of exactly the decoder's largest picture and one a
+// little larger, both behind a header that says 32 × 24.
+TEST_F(MediaPlayerTest, KeyFramesBeyondThePictureCapAreRefused) {
+  struct Case {
+    const char* fixture;
+    int width;
+    int height;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"key_frame_at_cap.ivf", 3840, 2160, true},
+      {"key_frame_over_cap.ivf", 3842, 2160, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ASSERT_EQ((std::uint64_t(c.width) * c.height <= Vp8Decoder::largestPicturePixels), c.shown);
+    IvfFrames clip = IvfFrames::of(fixtureBytes(c.fixture));
+    ASSERT_EQ(clip.frames.size(), 1u);
+    clip.setPictureSize(32, 24);
+    TempDir dir;
+    writeFile(dir.path() / "large.ivf", clip.bytes());
+    const int handle = player.createVideo(widePath(dir.path() / "large.ivf"));
+    ASSERT_GE(handle, 0);
+    MemoryTexture texture(32, 24);
+    player.setVideoTexture(handle, &texture);
+    if (c.shown) {
+      // A flat colour: every pixel of the crop equals the first, opaque.
+      ASSERT_EQ(texture.locks.size(), 1u);
+      const std::vector<std::uint8_t> first(texture.bytes.begin(), texture.bytes.begin() + 4);
+      EXPECT_NE(first, std::vector<std::uint8_t>(4, fill));
+      EXPECT_EQ(first[3], 255);
+      for (std::size_t at = 0; at < texture.bytes.size(); at += 4)
+        ASSERT_TRUE(std::equal(first.begin(), first.end(), texture.bytes.begin() + at)) << "byte " << at;
+    } else {
+      EXPECT_TRUE(texture.locks.empty());
+      EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), 32 * 24 * 4);
+    }
+    player.destroyVideo(handle);
+  }
 }
 
 TEST_F(MediaPlayerTest, HeaderLargerThanTheDecodedPictureWritesOnlyThePicture) {
@@ -286,9 +468,12 @@ TEST_F(MediaPlayerTest, SettingATextureRunsAPassAndNullIsNeverLocked) {
   MemoryTexture texture(32, 24);
   player.setVideoTexture(first, &texture);
   EXPECT_EQ(texture.locks.size(), 1u);
+  // A new frame for the first video, so that any pass writes it.
+  player.setVideoTime(first, timeOfFrame(5));
   player.setVideoTexture(second, nullptr);
   EXPECT_EQ(texture.locks.size(), 2u) << "the pass covers every video";
   EXPECT_EQ(textures.nullLocks, 0);
+  player.setVideoTime(first, timeOfFrame(9));
   player.setVideoTexture(-1, &texture);
   EXPECT_EQ(texture.locks.size(), 2u) << "no pass for an unknown handle";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A texture in plain memory for the portable tests: configurable pitch, lock
 // failure, and a record of every lock, with a fill byte so that untouched
-// bytes can be recognised.
+// bytes can be recognised. With `scribbleOnLock` a lock overwrites the
+// locked rows, as a driver may when it discards the old contents.
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct MemoryTexture {
   int pitch;
   std::vector<std::uint8_t> bytes;
   bool failLocks = false;
+  bool scribbleOnLock = false;
   bool locked = false;
   std::vector<Lock> locks;
   int unlocks = 0;
@@ -42,6 +44,9 @@ class MemoryTextureAccess : public TextureAccess {
     if (target.locked) ++target.overlappingLocks;
     if (target.failLocks || target.locked) return false;
     target.locked = true;
+    if (target.scribbleOnLock) {
+      for (std::size_t i = 0; i < target.bytes.size(); ++i) target.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
     locked.bits = target.bytes.data();
     locked.pitch = target.pitch;
     return true;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -130,6 +131,46 @@ TEST(CinefeedDll, FrameAtTimeAndRenderEventIdentifiers) {
   plugin().renderEvent(1000);
   EXPECT_EQ(largestDifference(evenClip, 0, texture), 0) << "back in time shows the earlier frame";
   plugin().destroyVideo(handle);
+}
+
+// The first call into a freshly loaded plug-in may be an export that opens
+// nothing: it creates the manager and mounts "file" all the same (an upload
+// pass over the empty table does nothing), the plug-in works from there on,
+// and it unloads cleanly with a video still open. Each case loads a copy of
+// the DLL, so that its manager is its own.
+TEST(CinefeedDll, AnExportThatOpensNothingMayBeTheFirstCall) {
+  struct Case {
+    const char* what;
+    void (*first)(MediaPluginApi&);
+  };
+  const Case cases[] = {
+      {"MediaPluginReleasePack", [](MediaPluginApi& api) { api.releasePack(); }},
+      {"UnityRenderEvent 1000", [](MediaPluginApi& api) { api.renderEvent(1000); }},
+  };
+  ASSERT_NE(plugin().module, nullptr);
+  char loaded[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(plugin().module, loaded, MAX_PATH), 0u);
+  const std::string folder(loaded, std::strrchr(loaded, '\\') ? std::strrchr(loaded, '\\') + 1 : loaded);
+  const std::wstring video = L"file://" + MediaPluginApi::path(fixturePath("clip_32x24.ivf"));
+  int copies = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string copy = folder + "cinefeed_first_call_" + std::to_string(copies++) + ".dll";
+    ASSERT_TRUE(CopyFileA(loaded, copy.c_str(), FALSE));
+    MediaPluginApi fresh;
+    ASSERT_TRUE(fresh.load(copy.c_str()));
+    ASSERT_NE(fresh.module, plugin().module);
+    c.first(fresh);
+    const std::int32_t handle = fresh.createVideo(video.c_str(), static_cast<std::int32_t>(video.size()));
+    EXPECT_GE(handle, 0) << "\"file\" is mounted";
+    TestTexture texture(32, 24);
+    fresh.setVideoTexture(handle, &texture);
+    fresh.setVideoTime(handle, timeOfFrame(12));
+    fresh.renderEvent(1000);
+    EXPECT_EQ(largestDifference(evenClip, 12, texture), 0);
+    EXPECT_TRUE(FreeLibrary(fresh.module)) << "unloads with the video open";
+    EXPECT_TRUE(DeleteFileA(copy.c_str()));
+  }
 }
 
 TEST(CinefeedDll, ClockAndInfoThroughTheExports) {
