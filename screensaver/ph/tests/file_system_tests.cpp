@@ -1,3 +1,4 @@
+#include "screensaver/ph/file_system_impl.h"
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/tests/file_system_fixture.h"
 
@@ -10,6 +11,12 @@ TEST_F(FileSystemTest, InstanceIsOneObjectWithAnEmptyBaseAtFirst)
 {
     EXPECT_EQ(ph::FileSystem::instance(), fs);
     EXPECT_FALSE(fs->isMounted());
+    // The fixture has given the instance a base already; a new file system
+    // shows the state the instance starts in.
+    ph::FileSystemImpl fresh;
+    EXPECT_EQ(fresh.basePath(), "");
+    EXPECT_FALSE(fresh.isMounted());
+    EXPECT_EQ(fresh.resolve("a.ogv", false), "a.ogv");
 }
 
 TEST_F(FileSystemTest, RelativeNamesAreGluedToTheBasePath)
