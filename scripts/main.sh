@@ -10,6 +10,10 @@ source "$(dirname "$0")/../testing/wine/harness.sh"
 set -e
 
 "$PROJECT_ROOT/scripts/bootstrap.sh"
+# The Wine prefix for the run is made (once) while the build runs: its boot
+# mostly waits, the build mostly computes.
+cached_prefix win64 >/dev/null &
+prefix_job=$!
 # Only the deliverables (the targets shipped to dist/), plus what the run
 # uses on x86_64: the probe and the driver that reads the window and sends the key.
 deliverables=$(grep -rhoP --include=CMakeLists.txt 'ship_to_dist\(\K[A-Za-z0-9_]+' "$PROJECT_ROOT" | sort -u | xargs)
@@ -33,6 +37,7 @@ trap 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"' EXIT
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   start_xvfb
 fi
+wait $prefix_job || die "the Wine prefix for the run could not be made"
 use_prefix win64 "$run_dir"
 rm -f "$shots"/display-*.png "$shots"/frame-*.png "$shots"/contact-sheet.png
 say "running the screen saver on samples/sample.ogv (display $DISPLAY)"
