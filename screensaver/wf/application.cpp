@@ -3,12 +3,12 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/ph/autorelease_pool.h"
 #include "screensaver/ph/file_system.h"
-#include "screensaver/ph/log_line.h"
 #include "screensaver/wf/application_render_side.h"
 #include "screensaver/wf/console.h"
 #include "screensaver/wf/console_win32.h"
 #include "screensaver/wf/input_event.h"
 #include "screensaver/wf/localisation.h"
+#include "screensaver/wf/log_info.h"
 
 #include <windows.h>
 
@@ -18,12 +18,6 @@ Application* Application::sharedApplication = nullptr;
 Application* Application::mainApplication = nullptr;
 
 namespace {
-
-void logInfo(const std::string& text)
-{
-    if (logEnabled(LogInfo))
-        LogLine(LogInfo) << text;
-}
 
 // The engine functions; each reaches the application through
 // sharedApplication and does nothing without one.

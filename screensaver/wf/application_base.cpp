@@ -1,7 +1,7 @@
 #include "screensaver/wf/application_base.h"
 
 #include "screensaver/engine/qtm.h"
-#include "screensaver/ph/log_line.h"
+#include "screensaver/wf/log_info.h"
 
 namespace wf {
 
@@ -25,8 +25,7 @@ std::string ApplicationBase::windowTitle() const
 ApplicationBase::~ApplicationBase()
 {
     renderer.reset();
-    if (logEnabled(LogInfo))
-        LogLine(LogInfo) << "Application: " << name << " exiting.";
+    logInfo("Application: " + name + " exiting.");
 }
 
 } // namespace wf
