@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using wf::WinTabConditions;
@@ -36,6 +39,50 @@ TEST(WinTabHook, TakesWinTabOnlyWhenEveryConditionHolds)
     };
     for (const Case& c : passedOn)
         EXPECT_FALSE(wf::hookTakesWinTab(c.conditions)) << c.what;
+}
+
+// Records what taking Win+Tab does, with the Windows keys as given and the
+// toggle allowed or refused.
+class RecordingSwitch : public wf::WinTabSwitch {
+public:
+    RecordingSwitch(bool toggleAllowed, bool left, bool right) : allowed_(toggleAllowed), left_(left), right_(right)
+    {
+    }
+
+    bool toggleFullScreen() override
+    {
+        journal.push_back(allowed_ ? "toggle" : "toggle refused");
+        return allowed_;
+    }
+    bool leftWindowsKeyState() override { return left_; }
+    bool rightWindowsKeyState() override { return right_; }
+    void sendWindowsKeyAndTab(bool left) override { journal.push_back(left ? "send left Win, Tab" : "send right Win, Tab"); }
+    void armFullScreenReturn() override { journal.push_back("arm return"); }
+
+    std::vector<std::string> journal;
+
+private:
+    bool allowed_, left_, right_;
+};
+
+TEST(WinTabHook, TakingItLeavesFullScreenAndSendsTheCombinationAgain)
+{
+    const struct {
+        const char* what;
+        bool allowed, left, right;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"left Windows key", true, true, false, {"toggle", "send left Win, Tab", "arm return"}},
+        {"right Windows key", true, false, true, {"toggle", "send right Win, Tab", "arm return"}},
+        {"both: the left one", true, true, true, {"toggle", "send left Win, Tab", "arm return"}},
+        {"key let go meanwhile: toggle back", true, false, false, {"toggle", "toggle"}},
+        {"toggle refused: nothing else", false, true, false, {"toggle refused"}},
+    };
+    for (const auto& c : cases) {
+        RecordingSwitch recording(c.allowed, c.left, c.right);
+        wf::takeWinTab(recording);
+        EXPECT_EQ(recording.journal, c.journal) << c.what;
+    }
 }
 
 } // namespace
