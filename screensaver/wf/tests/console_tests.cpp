@@ -218,7 +218,25 @@ bool keyDown(wf::Console& console, int key, int character)
     return console.keyDown(event);
 }
 
-TEST(ConsoleElement, StartsHiddenPausedAndOnTop)
+// The console is one per process: every test starts from it as it is first
+// made (hidden, paused, no text, no next responder) and leaves it so, in
+// whatever order the tests run.
+class ConsoleElement : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset()
+    {
+        wf::Console& console = wf::Console::instance();
+        console.pause();
+        console.setVisible(false);
+        console.setNextResponder(nullptr);
+        console.buffer() = wf::ConsoleBuffer();
+    }
+};
+
+TEST_F(ConsoleElement, StartsHiddenPausedAndOnTop)
 {
     wf::Console& console = wf::Console::instance();
     EXPECT_EQ(&console, &wf::Console::instance());
@@ -231,20 +249,18 @@ TEST(ConsoleElement, StartsHiddenPausedAndOnTop)
     EXPECT_TRUE(appender) << "the console appender is on the root logger";
 }
 
-TEST(ConsoleElement, LogMessagesReachItsLinesAsPlainText)
+TEST_F(ConsoleElement, LogMessagesReachItsLinesAsPlainText)
 {
     wf::Console& console = wf::Console::instance();
     log4cplus::Logger::getRoot().log(log4cplus::ERROR_LOG_LEVEL, "first part\nsecond part");
-    ASSERT_GE(console.buffer().lines().size(), 2u);
-    EXPECT_EQ(console.buffer().lines()[0], "second part");
-    EXPECT_EQ(console.buffer().lines()[1], "first part");
+    EXPECT_EQ(shown(console.buffer()), (std::vector<std::string>{"second part", "first part"}));
 }
 
-TEST(ConsoleElement, ResumingEmptiesTheInputLineOnlyWhenPaused)
+TEST_F(ConsoleElement, ResumingEmptiesTheInputLineOnlyWhenPaused)
 {
     wf::Console& console = wf::Console::instance();
-    console.pause();
     EXPECT_TRUE(keyDown(console, 'H', 'h'));
+    EXPECT_EQ(console.buffer().inputLine(), "h");
     console.resume();
     EXPECT_FALSE(console.paused());
     EXPECT_EQ(console.buffer().inputLine(), "");
@@ -252,8 +268,6 @@ TEST(ConsoleElement, ResumingEmptiesTheInputLineOnlyWhenPaused)
     keyDown(console, 'H', 'h');
     console.resume(); // already running: the line stays
     EXPECT_EQ(console.buffer().inputLine(), "h");
-    console.buffer().clearInputLine();
-    console.pause();
 }
 
 } // namespace

@@ -2,15 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-TEST(Localisation, MadeOnFirstUseWithEnglishAndFourBuiltInEntries)
+// The registry is made once per process, so whether it exists before its
+// first use is asked in a fresh process.
+TEST(Localisation, NotMadeBeforeItsFirstUse)
 {
-    EXPECT_FALSE(wf::Localisation::exists());
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            const bool before = wf::Localisation::exists();
+            wf::Localisation::registry();
+            std::_Exit(!before && wf::Localisation::exists() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Localisation, MadeWithEnglishAndFourBuiltInEntries)
+{
     wf::Localisation& registry = wf::Localisation::registry();
     EXPECT_TRUE(wf::Localisation::exists());
     EXPECT_EQ(&registry, &wf::Localisation::registry());
@@ -32,6 +46,7 @@ TEST(Localisation, MadeOnFirstUseWithEnglishAndFourBuiltInEntries)
 
     registry.setLanguageCode("FR");
     EXPECT_EQ(wf::Localisation::registry().languageCode(), "FR");
+    registry.setLanguageCode("EN"); // as made, for whatever runs next
 }
 
 } // namespace
