@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screensaver/wf/shell_folder.h"
+
 #include <windows.h>
 
 #include <string>
@@ -16,10 +18,6 @@ constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 std::string runningExecutablePath();
 // That path up to, not including, its last backslash.
 std::string programFolder();
-
-// A shell folder of the current user (CSIDL_DESKTOPDIRECTORY,
-// CSIDL_PERSONAL...), not created when missing; false when unknown.
-bool shellFolder(int csidl, std::string& folder);
 
 // The shell's "open" of the path; above 32 means success.
 intptr_t openWithShell(const std::string& path);

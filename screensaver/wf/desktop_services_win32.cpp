@@ -4,7 +4,6 @@
 #include "screensaver/wf/desktop_paths.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <vector>
 
@@ -57,16 +56,6 @@ std::string runningExecutablePath()
 std::string programFolder()
 {
     return folderOfPath(runningExecutablePath());
-}
-
-bool shellFolder(int csidl, std::string& folder)
-{
-    char path[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
-        return false;
-    path[MAX_PATH - 1] = '\0';
-    folder = path;
-    return true;
 }
 
 intptr_t openWithShell(const std::string& path)

@@ -2,10 +2,12 @@
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/wf/application_win32.h"
 #include "screensaver/wf/desktop_services.h"
+#include "screensaver/wf/shell_folder.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,6 +70,17 @@ std::string shellFolderOrFail(int csidl)
     std::string folder;
     EXPECT_TRUE(wf::shellFolder(csidl, folder));
     return folder;
+}
+
+TEST(ShellFolders, TheRoamingApplicationDataFolderExists)
+{
+    std::string folder;
+    ASSERT_TRUE(wf::roamingAppDataFolder(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    std::string asked;
+    ASSERT_TRUE(wf::shellFolder(CSIDL_APPDATA, asked));
+    EXPECT_EQ(folder, asked);
+    EXPECT_FALSE(wf::shellFolder(-5, asked)) << "no such folder";
 }
 
 bool sameFile(const std::string& a, const std::string& b)
