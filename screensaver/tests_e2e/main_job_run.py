@@ -73,9 +73,12 @@ def main():
             print("the probe saw no frame presented within 60 s")
             return 1
         time.sleep(args.play)
-        out = saver.driver("key")
+        out = saver.driver("key").strip()
         code = saver.wait_exit(30)
-        print("screen saver closed on a key press (%s, exit code %s)" % (out.strip(), code))
+        if code is None:
+            print("the screen saver did not close within 30 s of a key press (driver: %s)" % out)
+        else:
+            print("the screen saver ended after a key press (driver: %s) with exit code %d" % (out, code))
     finally:
         saver.kill()
 
@@ -127,6 +130,9 @@ def main():
     written.append(sheet)
     for path in written:
         print("  " + path)
+    if code != 0:
+        print("but the screen saver did not close cleanly on the key press")
+        return 1
     return 0
 
 
