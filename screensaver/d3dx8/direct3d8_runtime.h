@@ -7,7 +7,7 @@
 
 namespace d3dx8 {
 
-// Direct3DCreate8(D3D_SDK_VERSION), or null when Direct3D 8 is missing.
+// Direct3DCreate8 for SDK version 120, or null when Direct3D 8 is missing.
 IDirect3D8* createDirect3D8();
 
 }  // namespace d3dx8

@@ -1,12 +1,13 @@
 // D3DXCheckTextureRequirements and D3DXCreateTexture.
 #include "screensaver/d3dx8/d3dx8.h"
 #include "screensaver/d3dx8/device_texture_support.h"
+#include "screensaver/d3dx8/texture_shape.h"
 
 namespace {
 
 constexpr UINT kDefaultTextureSize = 256;
 
-bool isDefault(UINT value) { return value == 0 || value == D3DX_DEFAULT; }
+static_assert(D3DX_DEFAULT == UINT32_MAX, "the default argument has all bits set");
 
 }  // namespace
 
@@ -15,9 +16,9 @@ HRESULT WINAPI D3DXCheckTextureRequirements(IDirect3DDevice8* pDevice, UINT* pWi
                                             D3DFORMAT* pFormat, D3DPOOL /*Pool*/) {
   if (pDevice == nullptr) return D3DERR_INVALIDCALL;
   d3dx8::TextureShape wanted{kDefaultTextureSize, kDefaultTextureSize, 0};
-  if (pWidth && !isDefault(*pWidth)) wanted.width = *pWidth;
-  if (pHeight && !isDefault(*pHeight)) wanted.height = *pHeight;
-  if (pNumMipLevels && !isDefault(*pNumMipLevels)) wanted.levels = *pNumMipLevels;
+  if (pWidth && !d3dx8::isDefaultArgument(*pWidth)) wanted.width = *pWidth;
+  if (pHeight && !d3dx8::isDefaultArgument(*pHeight)) wanted.height = *pHeight;
+  if (pNumMipLevels && !d3dx8::isDefaultArgument(*pNumMipLevels)) wanted.levels = *pNumMipLevels;
   const d3dx8::TextureShape shape = d3dx8::fitTextureShape(wanted, d3dx8::readTextureLimits(pDevice));
 
   if (pFormat) {

@@ -8,6 +8,7 @@
 #include "screensaver/d3dx8/dds_file.h"
 #include "screensaver/d3dx8/device_texture_support.h"
 #include "screensaver/d3dx8/image_file.h"
+#include "screensaver/d3dx8/texture_shape.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ using d3dx8::ArgbImage;
 using d3dx8::DdsFile;
 using d3dx8::ImageDescription;
 using d3dx8::PixelFormat;
-
-bool isDefault(UINT value) { return value == 0 || value == D3DX_DEFAULT; }
 
 D3DFORMAT toD3dFormat(PixelFormat format) { return static_cast<D3DFORMAT>(format); }
 PixelFormat toPixelFormat(D3DFORMAT format) { return static_cast<PixelFormat>(format); }
@@ -183,8 +182,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(
     pSrcInfo->ImageFileFormat = static_cast<D3DXIMAGE_FILEFORMAT>(description.fileFormat);
   }
 
-  const UINT width = isDefault(Width) ? description.width : Width;
-  const UINT height = isDefault(Height) ? description.height : Height;
+  const UINT width = d3dx8::isDefaultArgument(Width) ? description.width : Width;
+  const UINT height = d3dx8::isDefaultArgument(Height) ? description.height : Height;
   IDirect3DTexture8* texture = nullptr;
   HRESULT result = E_FAIL;
 
@@ -192,7 +191,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(
       d3dx8::deviceTakesTextureFormat(pDevice, Usage, toD3dFormat(description.format))) {
     // Only the stored levels exist: blocks cannot be filtered without
     // recompressing them.
-    UINT levels = isDefault(MipLevels) ? description.levelCount
+    UINT levels = d3dx8::isDefaultArgument(MipLevels) ? description.levelCount
                                        : std::min<UINT>(MipLevels, description.levelCount);
     result = createTexture(pDevice, width, height, levels, Usage, toD3dFormat(description.format),
                            Pool, &texture);

@@ -20,6 +20,10 @@ struct TextureShape {
   uint32_t levels;  // 0 asks for the full chain
 };
 
+// A width, height or level count the caller left to us: 0 or D3DX_DEFAULT
+// (all bits set).
+constexpr bool isDefaultArgument(uint32_t value) { return value == 0 || value == UINT32_MAX; }
+
 // Sizes of 0 must be replaced by the caller's default first.
 TextureShape fitTextureShape(TextureShape wanted, const TextureLimits& limits);
 
