@@ -64,9 +64,9 @@ bool QTM_Impl::answerBasicMessage(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
-LRESULT CALLBACK engineWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK QTM_Impl::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QTM_Impl* engine = QTM_Impl::instance();
+    QTM_Impl* engine = instance();
     if (engine == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
     LRESULT answer;
@@ -90,7 +90,7 @@ LRESULT CALLBACK engineWindowProcedure(HWND window, UINT message, WPARAM wParam,
             QTM_Callback exitRequest = engine->System_GetFunc(qtm_state::ExitRequestFunction);
             if (exitRequest != nullptr && !exitRequest())
                 return 0;
-            engine->deactivate();
+            engine->active_ = false;
         }
         break;
     case WM_LBUTTONDOWN:

@@ -9,16 +9,10 @@
 
 namespace {
 
-constexpr int32_t kVertexCapacity = 4000;
 constexpr int32_t kMaxLines = kVertexCapacity / 2;
 constexpr int32_t kMaxTriangles = kVertexCapacity / 3;
-constexpr int32_t kMaxQuads = 1000;
+constexpr int32_t kMaxQuads = kQuadCapacity;
 constexpr int32_t kLineBlendMode = blend_mode::AlphaBlend;
-
-IDirect3DTexture8* asTexture(QTM_Texture handle)
-{
-    return reinterpret_cast<IDirect3DTexture8*>(handle);
-}
 
 } // namespace
 

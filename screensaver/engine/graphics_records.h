@@ -5,6 +5,17 @@
 #include <windows.h>
 #include <d3d8.h>
 
+// The one dynamic vertex buffer holds this many vertices; the fixed index
+// buffer describes this many quads.
+constexpr int32_t kVertexCapacity = 4000;
+constexpr int32_t kQuadCapacity = 1000;
+
+// Texture handles are the Direct3D textures themselves.
+inline IDirect3DTexture8* asTexture(QTM_Texture handle)
+{
+    return reinterpret_cast<IDirect3DTexture8*>(handle);
+}
+
 // A render target of Target_Create; its address is the handle. The texture
 // and depth surface live in the default pool and are made again after every
 // device reset, so the entry remembers whether it wants a depth surface.

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kVertexCapacity = 4000;
-constexpr int32_t kQuadCapacity = 1000;
 constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr UINT kVertexStride = sizeof(EngineVertex);
 
@@ -123,6 +121,12 @@ void QTM_Impl::releaseResources()
         vertexArray_ = nullptr;
         sceneOpen_ = false;
     }
+    // The device would keep a current render target's surface alive through
+    // the reset (which then refuses to run) and later scenes would draw into
+    // that orphan: the back buffer takes over, and the next scene on the
+    // target selects its new texture.
+    if (currentTarget_ != nullptr && device_ != nullptr && !selectRenderTarget(nullptr))
+        currentTarget_ = nullptr;
     releaseAndClear(savedBackBuffer_);
     releaseAndClear(savedDepthSurface_);
     for (RenderTarget* target = renderTargets_; target != nullptr; target = target->next) {

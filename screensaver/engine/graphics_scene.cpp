@@ -1,4 +1,5 @@
 #include "screensaver/engine/graphics_format.h"
+#include "screensaver/engine/pixel_projection.h"
 #include "screensaver/engine/qtm_impl.h"
 
 // Scenes, clearing, clipping, the view transform, render targets and the
@@ -92,8 +93,9 @@ RenderTarget* QTM_Impl::findRenderTarget(QTM_Target handle) const
 
 void QTM_Impl::Gfx_EndScene()
 {
-    // Without an open scene there is nothing drawn to present.
-    if (!sceneOpen_)
+    // Ended and presented even when no scene is open (the device refuses the
+    // unmatched end); only a missing device has nothing to end.
+    if (device_ == nullptr)
         return;
     flushBatch(true);
     sceneOpen_ = false;
@@ -157,13 +159,8 @@ void QTM_Impl::Gfx_SetClipRect(int32_t x, int32_t y, int32_t width, int32_t heig
     flushBatch(false);
     device_->SetViewport(&viewport);
 
-    D3DXMATRIX flip, shift, orthographic, projection;
-    D3DXMatrixScaling(&flip, 1.0f, -1.0f, 1.0f);
-    D3DXMatrixTranslation(&shift, -0.5f, 0.5f, 0.0f);
-    D3DXMatrixMultiply(&projection, &flip, &shift);
-    D3DXMatrixOrthoOffCenterLH(&orthographic, static_cast<float>(x), static_cast<float>(x + width),
-                               -static_cast<float>(y + height), -static_cast<float>(y), 0.0f, 1.0f);
-    D3DXMatrixMultiply(&projection, &projection, &orthographic);
+    const D3DXMATRIX projection = pixelProjection(0.5f, static_cast<float>(x), static_cast<float>(x + width),
+                                                  -static_cast<float>(y + height), -static_cast<float>(y));
     device_->SetTransform(D3DTS_PROJECTION, &projection);
 }
 

@@ -1,4 +1,5 @@
 #include "screensaver/engine/graphics_format.h"
+#include "screensaver/engine/pixel_projection.h"
 #include "screensaver/engine/qtm_impl.h"
 
 #include "screensaver/d3dx8/direct3d8_runtime.h"
@@ -157,14 +158,8 @@ void QTM_Impl::placeWindow()
 
 void QTM_Impl::setProjection(int32_t width, int32_t height)
 {
-    // Pixel coordinates, origin top-left, y down, texel centres on pixels.
-    D3DXMATRIX flip, shift, orthographic;
-    D3DXMatrixScaling(&flip, 1.0f, -1.0f, 1.0f);
-    D3DXMatrixTranslation(&shift, -0.5f, static_cast<float>(height) + 0.5f, 0.0f);
-    D3DXMatrixMultiply(&projectionMatrix_, &flip, &shift);
-    D3DXMatrixOrthoOffCenterLH(&orthographic, 0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height),
-                               0.0f, 1.0f);
-    D3DXMatrixMultiply(&projectionMatrix_, &projectionMatrix_, &orthographic);
+    projectionMatrix_ = pixelProjection(static_cast<float>(height) + 0.5f, 0.0f, static_cast<float>(width), 0.0f,
+                                        static_cast<float>(height));
 }
 
 void QTM_Impl::resizeGraphics(int32_t width, int32_t height)

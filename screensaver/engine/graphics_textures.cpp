@@ -8,11 +8,6 @@
 
 namespace {
 
-IDirect3DTexture8* asTexture(QTM_Texture handle)
-{
-    return reinterpret_cast<IDirect3DTexture8*>(handle);
-}
-
 bool levelZero(QTM_Texture texture, D3DSURFACE_DESC* description)
 {
     return texture != 0 && SUCCEEDED(asTexture(texture)->GetLevelDesc(0, description));

@@ -1,3 +1,4 @@
+#include "screensaver/engine/power_status_value.h"
 #include "screensaver/engine/qtm_impl.h"
 
 // The power function is looked up at run time: older systems lack it.
@@ -14,15 +15,10 @@ void QTM_Impl::startPowerProbe()
 
 void QTM_Impl::refreshPowerStatus()
 {
-    SYSTEM_POWER_STATUS status;
-    if (getSystemPowerStatus_ == nullptr || !getSystemPowerStatus_(&status))
-        powerStatus_ = qtm_state::PowerUnknown;
-    else if (status.ACLineStatus == 1)
-        powerStatus_ = qtm_state::PowerOnMains;
-    else if (status.BatteryFlag >= 128)
-        powerStatus_ = qtm_state::PowerUnknown;
-    else
-        powerStatus_ = status.BatteryLifePercent;
+    SYSTEM_POWER_STATUS status = {};
+    const bool readable = getSystemPowerStatus_ != nullptr && getSystemPowerStatus_(&status);
+    powerStatus_ = powerStatusValue(
+        PowerReading{readable, status.ACLineStatus, status.BatteryFlag, status.BatteryLifePercent});
 }
 
 void QTM_Impl::stopPowerProbe()

@@ -52,6 +52,8 @@ public:
     virtual bool Resource_AddPack(const char* packFile, const char* password) = 0;    // 20
     virtual void Resource_DropPack(const char* packFile) = 0;                         // 21
     virtual void Resource_DropAllPacks() = 0;                                         // 22
+    // Shared buffer, valid until the next call; null when the path would not
+    // fit in it (MAX_PATH).
     virtual const char* Resource_FullPath(const char* name) = 0;                      // 23
     virtual const char* Resource_FindFile(const char* wildcard) = 0;                  // 24
     virtual const char* Resource_FindFolder(const char* wildcard) = 0;                // 25

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/frame_clock.h"
 #include "screensaver/engine/frame_pacing.h"
 #include "screensaver/engine/graphics_records.h"
@@ -13,10 +14,9 @@
 #include <memory>
 #include <string>
 
-// The engine object behind QTM. Besides the operations of the interface it
-// offers the start-up steps and message handlers that the application host
-// needs when it creates the window itself and runs its own window
-// procedure (both procedures must treat input, focus and cursor alike).
+// The engine object behind QTM. Outside the engine only the operations of
+// the interface are public; a host that creates the window itself reaches
+// the start-up steps and shared message handling through EngineHostStartup.
 class QTM_Impl final : public QTM {
 public:
     // The live engine, or null; does not add a reference.
@@ -155,29 +155,29 @@ public:
                            int32_t height) override;
     void Texture_Unlock(QTM_Texture texture) override;
 
-    // --- start-up steps (System_Initiate, and the host's own start-up) -----
-    static constexpr const char* kWindowClassName = "QTM__WNDCLASS";
+private:
+    friend class QTM;
+    // The host's way in: the start-up steps it runs in its own window and
+    // the message handling its window procedure shares with ours.
+    friend class EngineHostStartup;
+    // Tests reach the steps they check through this, defined beside them.
+    friend struct EngineTestAccess;
+    QTM_Impl();
+    ~QTM_Impl();
 
+    // The engine's own window procedure, registered by System_Initiate.
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // --- start-up steps (System_Initiate, and the host's own start-up) -----
     // Registers "QTM__WNDCLASS" with the given procedure; logs and keeps the
     // error text on failure.
     bool registerWindowClass(WNDPROC procedure);
     // Windowed and full-screen rectangles and styles for the screen size;
     // with a parent window the engine becomes a windowed child.
     void computeWindowGeometry();
-    // Where the engine window is created, from the geometry just computed: a
-    // visible child covering the screen size at the parent's origin, a
-    // centred captioned pop-up when windowed, or a top-most pop-up that
-    // graphics start sizes when full screen.
-    struct WindowPlacement {
-        DWORD extendedStyle;
-        DWORD style;
-        RECT rect;
-        HWND parent;
-    };
-    WindowPlacement windowPlacement() const;
+    // Where the engine window is created, from the geometry just computed.
+    EngineWindowPlacement windowPlacement() const;
     bool createEngineWindow();
-    // Makes a window the host created the engine window.
-    void adoptWindow(HWND window) { window_ = window; }
     void raiseTimerResolution();
     void startPowerProbe();
     void startInput();
@@ -213,25 +213,6 @@ public:
     void refreshPowerStatus();
     void updateMouseInside();
     void clearInput();
-    HWND window() const { return window_; }
-    bool isActive() const { return active_; }
-    void deactivate() { active_ = false; }
-    void setFullScreenReturnPending(bool pending) { fullScreenReturnPending_ = pending; }
-    // The device graphics start opened (null before): the renderer draws its
-    // textures on it. No reference is added.
-    IDirect3DDevice8* direct3DDevice() const { return device_; }
-    // Every draw call a batch flush makes is reported to the observer (null
-    // stops it); lets tests count draws without touching Direct3D.
-    void observeBatchDraws(BatchDrawObserver observer, void* context)
-    {
-        drawObserver_ = observer;
-        drawObserverContext_ = context;
-    }
-
-private:
-    friend class QTM;
-    QTM_Impl();
-    ~QTM_Impl();
 
     void setWindowed(bool windowed);
     void setFrameRate(int32_t value);
@@ -274,7 +255,9 @@ private:
     // Sound block: the audio library, filled in with it.
     bool isSoundLoaded() const;
     void stopSound();
+    // All three global volumes (at start), or the one of a volume state.
     void applySoundVolumes();
+    void applySoundVolume(int state);
     QTM_Effect decodeEffect(const void* data, uint32_t size);
 
     HINSTANCE module_;
@@ -370,5 +353,3 @@ private:
     bool timerResolutionRaised_ = false;
 };
 
-// The engine's own window procedure, registered by System_Initiate.
-LRESULT CALLBACK engineWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -111,15 +111,15 @@ void QTM_Impl::System_SetInt(int state, int32_t value)
         break;
     case EffectVolume:
         effectVolume_ = value;
-        applySoundVolumes();
+        applySoundVolume(EffectVolume);
         break;
     case MusicVolume:
         musicVolume_ = value;
-        applySoundVolumes();
+        applySoundVolume(MusicVolume);
         break;
     case StreamVolume:
         streamVolume_ = value;
-        applySoundVolumes();
+        applySoundVolume(StreamVolume);
         break;
     case FrameRate:
         setFrameRate(value);

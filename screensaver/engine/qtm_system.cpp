@@ -72,7 +72,7 @@ bool QTM_Impl::registerWindowClass(WNDPROC procedure)
     windowClass.hInstance = module_;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hIcon = iconName_ != nullptr ? LoadIconA(module_, iconName_) : LoadIcon(nullptr, IDI_APPLICATION);
-    windowClass.lpszClassName = kWindowClassName;
+    windowClass.lpszClassName = EngineHostStartup::kWindowClassName;
     if (RegisterClassA(&windowClass) == 0) {
         fail("Can't register window class");
         return false;
@@ -98,7 +98,7 @@ void QTM_Impl::computeWindowGeometry()
     }
 }
 
-QTM_Impl::WindowPlacement QTM_Impl::windowPlacement() const
+EngineWindowPlacement QTM_Impl::windowPlacement() const
 {
     if (windowed_)
         return {0, windowedStyle_, windowedRect_, parentWindow_};
@@ -107,15 +107,16 @@ QTM_Impl::WindowPlacement QTM_Impl::windowPlacement() const
 
 bool QTM_Impl::createEngineWindow()
 {
-    if (!registerWindowClass(engineWindowProcedure))
+    if (!registerWindowClass(windowProcedure))
         return false;
     computeWindowGeometry();
-    const WindowPlacement placement = windowPlacement();
-    window_ = CreateWindowExA(placement.extendedStyle, kWindowClassName, windowTitle_, placement.style,
-                              placement.rect.left, placement.rect.top, placement.rect.right - placement.rect.left,
-                              placement.rect.bottom - placement.rect.top, placement.parent, nullptr, module_, nullptr);
+    const EngineWindowPlacement placement = windowPlacement();
+    window_ = CreateWindowExA(placement.extendedStyle, EngineHostStartup::kWindowClassName, windowTitle_,
+                              placement.style, placement.rect.left, placement.rect.top,
+                              placement.rect.right - placement.rect.left, placement.rect.bottom - placement.rect.top,
+                              placement.parent, nullptr, module_, nullptr);
     if (window_ == nullptr) {
-        UnregisterClassA(kWindowClassName, module_);
+        UnregisterClassA(EngineHostStartup::kWindowClassName, module_);
         fail("Can't create window");
         return false;
     }
@@ -191,6 +192,6 @@ void QTM_Impl::System_Finish()
         DestroyWindow(window_);
         window_ = nullptr;
     }
-    UnregisterClassA(kWindowClassName, module_);
+    UnregisterClassA(EngineHostStartup::kWindowClassName, module_);
     System_WriteLog("The End.");
 }

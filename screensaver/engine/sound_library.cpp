@@ -122,9 +122,25 @@ bool QTM_Impl::isSoundLoaded() const { return soundLibrary_ != nullptr; }
 
 void QTM_Impl::applySoundVolumes()
 {
+    for (int state : {qtm_state::EffectVolume, qtm_state::MusicVolume, qtm_state::StreamVolume})
+        applySoundVolume(state);
+}
+
+void QTM_Impl::applySoundVolume(int state)
+{
     if (!isSoundLoaded())
         return;
-    g_sound.SetConfig(kEffectVolumeOption, static_cast<DWORD>(effectVolume_));
-    g_sound.SetConfig(kMusicVolumeOption, static_cast<DWORD>(musicVolume_));
-    g_sound.SetConfig(kStreamVolumeOption, static_cast<DWORD>(streamVolume_));
+    switch (state) {
+    case qtm_state::EffectVolume:
+        g_sound.SetConfig(kEffectVolumeOption, static_cast<DWORD>(effectVolume_));
+        break;
+    case qtm_state::MusicVolume:
+        g_sound.SetConfig(kMusicVolumeOption, static_cast<DWORD>(musicVolume_));
+        break;
+    case qtm_state::StreamVolume:
+        g_sound.SetConfig(kStreamVolumeOption, static_cast<DWORD>(streamVolume_));
+        break;
+    default:
+        break;
+    }
 }

@@ -54,8 +54,8 @@ public:
     ~EngineReference() { engine_->Release(); }
     EngineReference(const EngineReference&) = delete;
     EngineReference& operator=(const EngineReference&) = delete;
-    QTM_Impl& operator*() const { return *QTM_Impl::instance(); }
-    QTM_Impl* operator->() const { return QTM_Impl::instance(); }
+    QTM& operator*() const { return *engine_; }
+    QTM* operator->() const { return engine_; }
 
 private:
     QTM* engine_;
@@ -92,30 +92,31 @@ bool ApplicationWin32::startSystem()
     logStartLines();
 
     EngineReference engine;
-    if (!engine->registerWindowClass(applicationWindowProcedure)) {
+    EngineHostStartup startup(*engine);
+    if (!startup.registerWindowClass(applicationWindowProcedure)) {
         logInfo("Can't register window class");
         return false;
     }
-    engine->computeWindowGeometry();
-    const QTM_Impl::WindowPlacement placement = engine->windowPlacement();
-    window_ = CreateWindowExA(placement.extendedStyle, QTM_Impl::kWindowClassName, windowTitle().c_str(),
+    startup.computeWindowGeometry();
+    const EngineWindowPlacement placement = startup.windowPlacement();
+    window_ = CreateWindowExA(placement.extendedStyle, EngineHostStartup::kWindowClassName, windowTitle().c_str(),
                               placement.style, placement.rect.left, placement.rect.top,
                               placement.rect.right - placement.rect.left, placement.rect.bottom - placement.rect.top,
                               placement.parent, nullptr, module_, nullptr);
     if (window_ == nullptr) {
-        UnregisterClassA(QTM_Impl::kWindowClassName, module_);
+        UnregisterClassA(EngineHostStartup::kWindowClassName, module_);
         logInfo("Can't create window");
         return false;
     }
 
-    QTM_Impl::paintBlack(window_);
+    EngineHostStartup::paintBlack(window_);
     ShowWindow(window_, SW_SHOW);
-    engine->adoptWindow(window_);
-    engine->raiseTimerResolution();
+    startup.adoptWindow(window_);
+    startup.raiseTimerResolution();
     engine->Random_SetSeed(0);
-    engine->startPowerProbe();
-    engine->startInput();
-    if (!engine->startGraphics()) {
+    startup.startPowerProbe();
+    startup.startInput();
+    if (!startup.startGraphics()) {
         // Finishing destroys the window the engine adopted.
         engine->System_Finish();
         window_ = nullptr;
@@ -137,8 +138,8 @@ bool ApplicationWin32::startSystem()
         requestedHeight = height;
     }
 
-    QTM_Impl::paintBlack(window_);
-    engine->restartFrameClock();
+    EngineHostStartup::paintBlack(window_);
+    startup.restartFrameClock();
     return true;
 }
 
@@ -180,7 +181,7 @@ bool ApplicationWin32::createRenderer()
     // Without a device the renderer could make no texture: report it rather
     // than hand the application a renderer that fails later.
     QTM_Impl* engine = QTM_Impl::instance();
-    IDirect3DDevice8* device = engine != nullptr ? engine->direct3DDevice() : nullptr;
+    IDirect3DDevice8* device = engine != nullptr ? EngineHostStartup(*engine).direct3DDevice() : nullptr;
     if (device == nullptr)
         return false;
     renderer.adopt(new pr::DX8Renderer(device));

@@ -15,7 +15,7 @@ int32_t g_lastMouseY = 0;
 
 // Sends the message on to the engine's parent window (the screen saver
 // window), so that it sees the user's activity; nothing without a parent.
-void forwardToParent(QTM_Impl& engine, UINT message, WPARAM wParam, LPARAM lParam)
+void forwardToParent(QTM& engine, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (HWND parent = engine.System_GetHwnd(qtm_state::ParentWindow))
         SendMessageA(parent, message, wParam, lParam);
@@ -25,11 +25,13 @@ void forwardToParent(QTM_Impl& engine, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QTM_Impl* engine = QTM_Impl::instance();
-    if (engine == nullptr)
+    QTM_Impl* live = QTM_Impl::instance();
+    if (live == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
+    EngineHostStartup engineHost(*live);
+    QTM* engine = live;
     LRESULT answer;
-    if (engine->answerBasicMessage(window, message, wParam, lParam, answer))
+    if (engineHost.answerBasicMessage(window, message, wParam, lParam, answer))
         return answer;
 
     switch (message) {
@@ -39,11 +41,11 @@ LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wP
     case WM_KEYDOWN:
         forwardToParent(*engine, message, wParam, lParam);
         if (wParam != VK_LWIN && wParam != VK_RWIN)
-            engine->postInputMessage(message, wParam, lParam);
+            engineHost.postInputMessage(message, wParam, lParam);
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        engine->postInputMessage(message, wParam, lParam);
+        engineHost.postInputMessage(message, wParam, lParam);
         forwardToParent(*engine, message, wParam, lParam);
         return 0;
     case WM_SYSKEYDOWN:
@@ -51,16 +53,16 @@ LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wP
         if (wParam == VK_F4)
             break;
         if (wParam == VK_RETURN)
-            return engine->toggleFullScreen();
+            return engineHost.toggleFullScreen();
         if (wParam != VK_TAB)
-            engine->postInputMessage(message, wParam, lParam);
+            engineHost.postInputMessage(message, wParam, lParam);
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             ApplicationWin32* host = ApplicationWin32::registeredHost();
             if (host != nullptr && !host->mayClose())
                 return 0;
-            engine->deactivate();
+            engineHost.deactivate();
         }
         break;
 
@@ -68,7 +70,7 @@ LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wP
         const int32_t x = GET_X_LPARAM(lParam);
         const int32_t y = GET_Y_LPARAM(lParam);
         if (x != g_lastMouseX || y != g_lastMouseY) {
-            engine->postInputMessage(message, wParam, lParam);
+            engineHost.postInputMessage(message, wParam, lParam);
             g_lastMouseX = x;
             g_lastMouseY = y;
         }
@@ -79,7 +81,7 @@ LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wP
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         SetFocus(window);
-        engine->postInputMessage(message, wParam, lParam);
+        engineHost.postInputMessage(message, wParam, lParam);
         forwardToParent(*engine, message, wParam, lParam);
         return 0;
     case WM_LBUTTONUP:
@@ -89,7 +91,7 @@ LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wP
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_MOUSEWHEEL:
-        engine->postInputMessage(message, wParam, lParam);
+        engineHost.postInputMessage(message, wParam, lParam);
         forwardToParent(*engine, message, wParam, lParam);
         return 0;
     default:

@@ -31,32 +31,33 @@ INPUT keyDown(WORD key)
 
 LRESULT CALLBACK winTabKeyboardHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    QTM_Impl* engine = QTM_Impl::instance();
+    QTM_Impl* live = QTM_Impl::instance();
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     // Cheap tests first: most events are not Tab key-downs.
-    if (engine == nullptr || code != HC_ACTION || wParam != WM_KEYDOWN || key == nullptr || key->vkCode != VK_TAB)
+    if (live == nullptr || code != HC_ACTION || wParam != WM_KEYDOWN || key == nullptr || key->vkCode != VK_TAB)
         return CallNextHookEx(nullptr, code, wParam, lParam);
 
-    const WinTabConditions conditions{engine->isActive(),
+    EngineHostStartup host(*live);
+    const WinTabConditions conditions{host.isActive(),
                                       true,
                                       true,
                                       true,
                                       isHeld(VK_LWIN) || isHeld(VK_RWIN),
                                       osMajorVersion(),
-                                      engine->System_GetBool(qtm_state::Windowed)};
+                                      live->System_GetBool(qtm_state::Windowed)};
     if (!hookTakesWinTab(conditions))
         return CallNextHookEx(nullptr, code, wParam, lParam);
 
-    if (engine->toggleFullScreen()) {
+    if (host.toggleFullScreen()) {
         const bool left = GetAsyncKeyState(VK_LWIN) != 0;
         const bool right = GetAsyncKeyState(VK_RWIN) != 0;
         if (!left && !right) {
             // The Windows key was let go meanwhile: nothing to switch to.
-            engine->toggleFullScreen();
+            host.toggleFullScreen();
         } else {
             INPUT keys[2] = {keyDown(left ? VK_LWIN : VK_RWIN), keyDown(VK_TAB)};
             SendInput(2, keys, sizeof(INPUT));
-            engine->setFullScreenReturnPending(true);
+            host.setFullScreenReturnPending(true);
         }
     }
     return 1;

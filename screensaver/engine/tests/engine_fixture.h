@@ -1,6 +1,8 @@
 #pragma once
 
+#include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/tests/engine_test_access.h"
 #include "screensaver/ph/tests/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,9 @@ protected:
         DestroyWindow(window);
         UnregisterClassA(className, GetModuleHandleA(nullptr));
     }
+
+    // The steps a host runs itself, on this test's engine.
+    EngineHostStartup host() const { return EngineHostStartup(*impl); }
 
     QTM* engine = nullptr;
     QTM_Impl* impl = nullptr;

@@ -1,3 +1,4 @@
+#include "screensaver/engine/power_status_value.h"
 #include "screensaver/engine/tests/engine_fixture.h"
 
 #include <vector>
@@ -67,10 +68,10 @@ protected:
     void startWindowed()
     {
         engine->System_SetBool(Windowed, true);
-        ASSERT_TRUE(impl->createEngineWindow());
-        impl->startInput();
+        ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+        host().startInput();
         g_clockAtStart = timeGetTime();
-        impl->restartFrameClock();
+        host().restartFrameClock();
     }
 
     HWND makeParent()
@@ -121,8 +122,8 @@ TEST_F(FrameLoop, InitiateFailsCleanlyWhenGraphicsCannotStart)
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("Init done."), std::string::npos);
     // The class went with the window: a host can register it again.
-    EXPECT_TRUE(impl->registerWindowClass(DefWindowProcA));
-    UnregisterClassA(QTM_Impl::kWindowClassName, GetModuleHandleA(nullptr));
+    EXPECT_TRUE(host().registerWindowClass(DefWindowProcA));
+    UnregisterClassA(EngineHostStartup::kWindowClassName, GetModuleHandleA(nullptr));
 }
 
 TEST_F(FrameLoop, FrameFunctionEndsTheLoopBeforeRendering)
@@ -138,7 +139,7 @@ TEST_F(FrameLoop, FrameFunctionEndsTheLoopBeforeRendering)
     EXPECT_TRUE(engine->System_Start());
     EXPECT_EQ(g_frames, 3);
     EXPECT_EQ(g_renders, 2);
-    EXPECT_FALSE(impl->isActive());  // only active while the loop runs
+    EXPECT_FALSE(host().isActive());  // only active while the loop runs
 }
 
 TEST_F(FrameLoop, QuitMessageEndsTheLoop)
@@ -175,10 +176,10 @@ TEST_F(FrameLoop, ChildWindowRunsOneFramePerCallAndClearsInput)
 {
     ASSERT_NE(makeParent(), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(impl->createEngineWindow());
+    ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
     EXPECT_TRUE(engine->System_GetBool(Windowed));
-    impl->startInput();
-    impl->restartFrameClock();
+    host().startInput();
+    host().restartFrameClock();
 
     HWND window = engine->System_GetHwnd(EngineWindow);
     EXPECT_EQ(GetParent(window), parent);
@@ -204,7 +205,7 @@ TEST_F(FrameLoop, AltEnterTogglesThroughTheCallbacks)
 {
     ASSERT_NE(makeParent(), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(impl->createEngineWindow());
+    ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
     engine->System_SetFunc(BeforeToggleFunction, beforeToggle);
     engine->System_SetFunc(AfterToggleFunction, afterToggle);
     HWND window = engine->System_GetHwnd(EngineWindow);
@@ -247,7 +248,7 @@ HCURSOR g_cursorInFrame = reinterpret_cast<HCURSOR>(1);
 
 bool checkCursorInFrame()
 {
-    HWND window = QTM_Impl::instance()->window();
+    HWND window = QTM_Impl::instance()->System_GetHwnd(qtm_state::EngineWindow);
     SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     g_cursorInFrame = GetCursor();
     return true;
@@ -279,7 +280,7 @@ TEST_F(FrameLoop, WindowReturnsToFullScreenASecondAfterActivation)
     EXPECT_TRUE(g_calls.empty());
 
     // After a Win+Tab switch: activation arms the return one second later.
-    impl->setFullScreenReturnPending(true);
+    host().setFullScreenReturnPending(true);
     SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
     const float armedAt = engine->Timer_Time();
     g_frames = 0;
@@ -291,7 +292,7 @@ TEST_F(FrameLoop, WindowReturnsToFullScreenASecondAfterActivation)
 
     // Deactivation cancels an armed return.
     engine->System_SetBool(Windowed, true);
-    impl->setFullScreenReturnPending(true);
+    host().setFullScreenReturnPending(true);
     SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
     SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
     g_calls.clear();
@@ -302,12 +303,16 @@ TEST_F(FrameLoop, WindowReturnsToFullScreenASecondAfterActivation)
     EXPECT_TRUE(IsIconic(window));
 }
 
-TEST_F(FrameLoop, PowerStatusIsAKnownValue)
+TEST_F(FrameLoop, PowerProbeReportsTheSystemsReading)
 {
     startWindowed();
-    impl->startPowerProbe();
-    const int32_t status = engine->System_GetInt(PowerStatus);
-    EXPECT_TRUE(status == PowerOnMains || status == PowerUnknown || (status >= 0 && status <= 100) ||
-                status == 255)
-        << status;
+    EXPECT_EQ(engine->System_GetInt(PowerStatus), PowerUnknown);  // before the probe starts
+    host().startPowerProbe();
+    SYSTEM_POWER_STATUS status = {};
+    const bool readable = GetSystemPowerStatus(&status) != 0;
+    const int32_t expected =
+        powerStatusValue(PowerReading{readable, status.ACLineStatus, status.BatteryFlag, status.BatteryLifePercent});
+    // The check only means something when the system gives a reading.
+    ASSERT_NE(expected, PowerUnknown) << "no power reading on this system";
+    EXPECT_EQ(engine->System_GetInt(PowerStatus), expected);
 }

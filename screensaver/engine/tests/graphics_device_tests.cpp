@@ -1,3 +1,4 @@
+#include "screensaver/engine/tests/device_slot_override.h"
 #include "screensaver/engine/tests/graphics_fixture.h"
 
 #include <fstream>
@@ -8,11 +9,12 @@ using namespace qtm_state;
 namespace {
 
 int g_restores = 0;
+bool g_restoredAnswer = true;
 
 bool countRestore()
 {
     ++g_restores;
-    return true;
+    return g_restoredAnswer;
 }
 
 class GraphicsDevice : public GraphicsTest {
@@ -272,4 +274,147 @@ TEST_F(GraphicsDevice, SwitchesResetTheDeviceOnlyWhenTheyCan)
     EXPECT_EQ(g_restores, 2);
     drawFrame(0xFF336699, [] {});
     EXPECT_EQ(pixelAt(backBufferPixels(), 160, 120), 0xFF336699u);
+}
+
+namespace {
+
+HRESULT g_cooperativeLevel = D3D_OK;
+
+HRESULT STDMETHODCALLTYPE reportCooperativeLevel(IDirect3DDevice8*)
+{
+    return g_cooperativeLevel;
+}
+
+} // namespace
+
+TEST_F(GraphicsDevice, SceneWaitsOutALostDeviceAndRestoresOneThatCanBeReset)
+{
+    ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    engine->System_SetFunc(GraphicsRestoredFunction, countRestore);
+    const DeviceSlotOverride level(device(), device_slot::TestCooperativeLevel,
+                                   reinterpret_cast<void*>(&reportCooperativeLevel));
+
+    struct Case {
+        const char* name;
+        HRESULT level;
+        bool restoredAnswer;
+        bool opens;
+        int restores;
+    } const cases[] = {
+        {"lost: no scene, no restore", D3DERR_DEVICELOST, true, false, 0},
+        {"can be reset, the application refuses", D3DERR_DEVICENOTRESET, false, false, 1},
+        {"can be reset", D3DERR_DEVICENOTRESET, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string errorBefore = engine->System_GetErrorText();
+        g_cooperativeLevel = c.level;
+        g_restoredAnswer = c.restoredAnswer;
+        g_restores = 0;
+        EXPECT_EQ(engine->Gfx_BeginScene(0), c.opens) << c.name;
+        EXPECT_EQ(g_restores, c.restores) << c.name;
+        EXPECT_EQ(engine->System_GetErrorText(), errorBefore) << c.name << ": no message";
+        g_cooperativeLevel = D3D_OK;
+        if (c.opens) {
+            engine->Gfx_Clear(0xFF00FF00);
+            const EngineQuad mark = quad(0, 0, 10, 10, 0xFFFF0000);
+            engine->Gfx_DrawQuad(&mark);
+            engine->Gfx_EndScene();
+            const std::vector<uint32_t> pixels = backBufferPixels();
+            EXPECT_EQ(pixelAt(pixels, 5, 5), 0xFFFF0000u) << c.name;
+            EXPECT_EQ(pixelAt(pixels, 100, 100), 0xFF00FF00u) << c.name;
+        }
+    }
+    g_restoredAnswer = true;
+}
+
+TEST_F(GraphicsDevice, RenderTargetsAreMadeAgainByARestore)
+{
+    ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    const QTM_Target target = engine->Target_Create(64, 32, true);
+    ASSERT_NE(target, 0u);
+    // The last scene went into the target: the restore comes while it is
+    // the current one.
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0xFFFF0000);
+    engine->Gfx_EndScene();
+
+    g_restores = 0;
+    engine->System_SetFunc(GraphicsRestoredFunction, countRestore);
+    {
+        const DeviceSlotOverride level(device(), device_slot::TestCooperativeLevel,
+                                       reinterpret_cast<void*>(&reportCooperativeLevel));
+        g_cooperativeLevel = D3DERR_DEVICENOTRESET;
+        ASSERT_TRUE(engine->Gfx_BeginScene(target)) << engine->System_GetErrorText();
+        g_cooperativeLevel = D3D_OK;
+    }
+    EXPECT_EQ(g_restores, 1);
+    engine->Gfx_Clear(0xFF0000FF);
+    engine->Gfx_EndScene();
+
+    const QTM_Texture texture = engine->Target_Texture(target);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(engine->Texture_Width(texture, false), 64);
+    EXPECT_EQ(engine->Texture_Height(texture, false), 32);
+    drawFrame(0xFF000000, [&] {
+        const EngineQuad shown = quad(10, 10, 64, 32, 0xFFFFFFFF, texture);
+        engine->Gfx_DrawQuad(&shown);
+    });
+    const std::vector<uint32_t> pixels = backBufferPixels();
+    // The new texture holds what the scene after the restore drew into it,
+    // and the back buffer did not get that scene's clear.
+    EXPECT_LE(colourDistance(pixelAt(pixels, 40, 25), 0xFF0000FF), 2) << std::hex << pixelAt(pixels, 40, 25);
+    EXPECT_EQ(pixelAt(pixels, 5, 5), 0xFF000000u);
+    engine->Target_Destroy(target);
+}
+
+namespace {
+
+using PresentFunction = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice8*, const RECT*, const RECT*, HWND,
+                                                      const RGNDATA*);
+PresentFunction g_realPresent = nullptr;
+int g_presents = 0;
+
+HRESULT STDMETHODCALLTYPE countPresent(IDirect3DDevice8* device, const RECT* source, const RECT* destination,
+                                       HWND window, const RGNDATA* dirty)
+{
+    ++g_presents;
+    return g_realPresent(device, source, destination, window, dirty);
+}
+
+} // namespace
+
+TEST_F(GraphicsDevice, EndingASceneAlwaysPresentsTheBackBuffer)
+{
+    ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    const QTM_Target target = engine->Target_Create(32, 32, false);
+    ASSERT_NE(target, 0u);
+    {
+        const DeviceSlotOverride present(device(), device_slot::Present, reinterpret_cast<void*>(&countPresent));
+        g_realPresent = reinterpret_cast<PresentFunction>(present.original());
+        struct Step {
+            const char* name;
+            QTM_Target scene;  // 0 = the back buffer
+            bool openScene;
+            int presents;
+        } const steps[] = {
+            {"a scene on the back buffer", 0, true, 1},
+            {"no scene open", 0, false, 1},
+            {"a scene on a render target", target, true, 0},
+            {"no scene open, the render target still current", target, false, 0},
+        };
+        for (const Step& step : steps) {
+            if (step.openScene)
+                ASSERT_TRUE(engine->Gfx_BeginScene(step.scene)) << step.name;
+            g_presents = 0;
+            engine->Gfx_EndScene();
+            EXPECT_EQ(g_presents, step.presents) << step.name;
+        }
+        // A scene opens normally after an unmatched end.
+        EXPECT_TRUE(engine->Gfx_BeginScene(0));
+        engine->Gfx_EndScene();
+    }
+    engine->Target_Destroy(target);
+    // Without a device there is nothing to end.
+    engine->System_Finish();
+    engine->Gfx_EndScene();
 }

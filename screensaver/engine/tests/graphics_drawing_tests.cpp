@@ -12,9 +12,34 @@ protected:
     {
         GraphicsTest::SetUp();
         ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
-        impl->observeBatchDraws(
+        EngineTestAccess::observeBatchDraws(
+            *impl,
             [](const BatchDraw& draw, void* context) { static_cast<GraphicsDrawing*>(context)->draws.push_back(draw); },
             this);
+    }
+
+    struct BlendStep {
+        const char* name;
+        int32_t blend;
+        uint32_t expected;
+    };
+
+    // One frame per step, each a quad in the step's mode over the
+    // background; the blend cache carries over from step to step.
+    void expectBlendSteps(uint32_t background, uint32_t quadColour, uint32_t texel,
+                          const std::vector<BlendStep>& steps)
+    {
+        const QTM_Texture texture = solidTexture(16, 16, texel);
+        ASSERT_NE(texture, 0u);
+        for (const BlendStep& step : steps) {
+            drawFrame(background, [&] {
+                const EngineQuad q = quad(20, 20, 40, 40, quadColour, texture, step.blend);
+                engine->Gfx_DrawQuad(&q);
+            });
+            const uint32_t pixel = pixelAt(backBufferPixels(), 40, 40);
+            EXPECT_LE(colourDistance(pixel, step.expected), 2) << step.name << ": " << std::hex << pixel;
+        }
+        engine->Texture_Destroy(texture);
     }
 
     std::vector<BatchDraw> draws;
@@ -240,4 +265,114 @@ TEST_F(GraphicsDrawing, CreatedTexturesLockByRectangle)
     d3dTexture->UnlockRect(0);
     engine->Texture_Destroy(texture);
     EXPECT_EQ(engine->Texture_Lock(0, true, 0, 0, 0, 0), nullptr);
+}
+
+TEST_F(GraphicsDrawing, BlendCacheStartsUnknownSoAFirstAddingModeStillModulates)
+{
+    // Texture 0x40 times colour 0x30 is about 0x0C; plus is 0x70. The cache
+    // starts at -1 (every bit set), so a first mode with bit 0x1 sends no
+    // colour operation and the one resource creation set stays.
+    expectBlendSteps(0xFF000000, 0xFF303030, 0xFF404040,
+                     {
+                         {"first mode adds, still multiplies", 0x3, 0xFF0C0C0C},
+                         {"a mode that multiplies", 0x2, 0xFF0C0C0C},
+                         {"adding now sends its operation", 0x3, 0xFF707070},
+                         {"and multiplying again", 0x2, 0xFF0C0C0C},
+                     });
+}
+
+TEST_F(GraphicsDrawing, StandardModeAfterExplicitFactorsResendsOnlyTheSourceAndTheBitsThatDiffer)
+{
+    // Half-transparent red on dark grey (0x40). After an explicit mode the
+    // source factor always goes back to source alpha; the destination factor
+    // follows only when bit 0x2 differs from the explicit mode's, so after
+    // "one, zero" written with bit 0x2 set it stays zero.
+    expectBlendSteps(0xFF404040, 0x80FF0000, 0xFFFFFFFF,
+                     {
+                         {"explicit destination colour, zero", 0x8 | 0x1000 | 0x4000, 0xFF400000},
+                         {"alpha blending after it: both factors sent", 0x2, 0xFFA02020},
+                         {"explicit one, zero with bit 0x2 set", 0x8 | 0x2 | 0x20 | 0x4000, 0xFFFF0000},
+                         {"alpha blending: the source factor only", 0x2, 0xFF800000},
+                         {"additive: the destination factor differs, sent", 0x0, 0xFFC04040},
+                     });
+}
+
+TEST_F(GraphicsDrawing, SecondStageTransformKeepsTheSecondTexturesOwnScale)
+{
+    struct Case {
+        const char* name;
+        int32_t firstWidth, firstHeight, secondWidth, secondHeight;
+        float secondSpan;  // stage-1 coordinates run from 0 to this
+        float scaleU, scaleV, offsetU, offsetV;
+        float m00, m11, m20, m21;
+    } const cases[] = {
+        {"twice as large", 16, 16, 32, 32, 1.0f, 1, 1, 0, 0, 0.5f, 0.5f, 0, 0},
+        {"half the span, scaled by 2", 16, 16, 16, 16, 0.5f, 2, 2, 0, 0, 1.0f, 1.0f, 0, 0},
+        {"offsets move it", 16, 32, 64, 16, 1.0f, 1, 1, 0.25f, -0.5f, 0.25f, 2.0f, -0.25f, 0.5f},
+        {"one offset alone", 16, 16, 16, 16, 1.0f, 1, 1, 0, 0.125f, 1.0f, 1.0f, 0, -0.125f},
+        {"no offsets after some: no translation", 16, 16, 16, 16, 1.0f, 1, 1, 0, 0, 1.0f, 1.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const QTM_Texture first = solidTexture(c.firstWidth, c.firstHeight, 0xFFFFFFFF);
+        const QTM_Texture second = solidTexture(c.secondWidth, c.secondHeight, 0xFFFFFFFF);
+        ASSERT_NE(first, 0u);
+        ASSERT_NE(second, 0u);
+        D3DMATRIX transform = {};
+        drawFrame(0xFF000000, [&] {
+            EngineQuad q = quad(0, 0, 64, 64, 0xFFFFFFFF, first);
+            q.secondTexture = second;
+            for (EngineVertex& vertex : q.v) {
+                vertex.tx2 *= c.secondSpan;
+                vertex.ty2 *= c.secondSpan;
+            }
+            q.secondScaleU = c.scaleU;
+            q.secondScaleV = c.scaleV;
+            q.secondOffsetU = c.offsetU;
+            q.secondOffsetV = c.offsetV;
+            engine->Gfx_DrawQuad(&q);
+            device()->GetTransform(D3DTS_TEXTURE1, &transform);
+        });
+        EXPECT_FLOAT_EQ(transform.m[0][0], c.m00) << c.name;
+        EXPECT_FLOAT_EQ(transform.m[1][1], c.m11) << c.name;
+        EXPECT_FLOAT_EQ(transform.m[2][0], c.m20) << c.name;
+        EXPECT_FLOAT_EQ(transform.m[2][1], c.m21) << c.name;
+        EXPECT_FLOAT_EQ(transform.m[0][1], 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(transform.m[3][3], 1.0f) << c.name;
+        engine->Texture_Destroy(first);
+        engine->Texture_Destroy(second);
+    }
+}
+
+TEST_F(GraphicsDrawing, SecondTextureIsSampledThroughItsTransform)
+{
+    // The second texture is green on its left half and blue on its right.
+    // Twice the first texture's size, the quad covers only its left half.
+    const QTM_Texture first = solidTexture(16, 16, 0xFFFFFFFF);
+    const QTM_Texture second = solidTexture(32, 32, 0xFF00FF00);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    auto* secondTexture = reinterpret_cast<IDirect3DTexture8*>(second);
+    D3DLOCKED_RECT locked;
+    ASSERT_TRUE(SUCCEEDED(secondTexture->LockRect(0, &locked, nullptr, 0)));
+    for (int y = 0; y < 32; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 16; x < 32; ++x)
+            row[x] = 0xFF0000FF;
+    }
+    secondTexture->UnlockRect(0);
+
+    drawFrame(0xFF000000, [&] {
+        EngineQuad q = quad(0, 0, 64, 64, 0xFFFFFFFF, first);
+        q.secondTexture = second;
+        q.secondScaleU = 1;
+        q.secondScaleV = 1;
+        engine->Gfx_DrawQuad(&q);
+    });
+    const std::vector<uint32_t> pixels = backBufferPixels();
+    for (int x : {8, 56}) {
+        const uint32_t pixel = pixelAt(pixels, x, 32);
+        EXPECT_LE(colourDistance(pixel, 0xFF00FF00), 2) << x << ": " << std::hex << pixel;
+    }
+    engine->Texture_Destroy(first);
+    engine->Texture_Destroy(second);
 }

@@ -21,12 +21,12 @@ protected:
 
     void TearDown() override
     {
-        impl->observeBatchDraws(nullptr, nullptr);
+        EngineTestAccess::observeBatchDraws(*impl, nullptr, nullptr);
         engine->System_Finish();
         EngineTest::TearDown();
     }
 
-    IDirect3DDevice8* device() const { return impl->direct3DDevice(); }
+    IDirect3DDevice8* device() const { return host().direct3DDevice(); }
 
     // One frame on the back buffer: cleared to the background, drawn, presented.
     template <typename Draw>

@@ -1,6 +1,7 @@
 #include "screensaver/engine/tests/engine_fixture.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -60,13 +61,21 @@ TEST_F(EngineResources, AddPackRefusesDuplicatesAndNonPacks)
 {
     folder.write("p.zip", ZipBuilder().add("x", "1").bytes());
     folder.write("text.zip", "not an archive");
+    // Adding a pack leaves its full path upper-cased in the shared buffer:
+    // read through a pointer taken before, not by asking for it again.
+    const char* shared = engine->Resource_FullPath(nullptr);
+    ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(engine->Resource_AddPack("p.zip", nullptr));
+    std::string upperPath = windowsPath("p.zip");
+    for (char& c : upperPath)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(upperPath, windowsPath("p.zip"));
+    EXPECT_EQ(std::string(shared), upperPath);
+
     EXPECT_FALSE(engine->Resource_AddPack("P.ZIP", nullptr));
     EXPECT_FALSE(engine->Resource_AddPack("text.zip", nullptr));
     EXPECT_FALSE(engine->Resource_AddPack("missing.zip", nullptr));
     EXPECT_FALSE(engine->Resource_AddPack(nullptr, nullptr));
-    // The full path is left upper-cased in the shared buffer.
-    EXPECT_EQ(std::string(engine->Resource_FullPath("p.zip")), windowsPath("p.zip"));
 }
 
 TEST_F(EngineResources, FailuresNameTheResource)
@@ -123,28 +132,29 @@ TEST_F(EngineResources, EnumerationSeparatesFilesAndFolders)
 
     EXPECT_EQ(engine->Resource_FindFile(nullptr), nullptr);  // the search ended
     EXPECT_EQ(engine->Resource_FindFile("*.none"), nullptr);
-    // Starting one enumeration ends the other.
+    // Starting one enumeration ends the other: the folders still to come
+    // are gone, and "next" goes on through the files' search, which matches
+    // no folder.
     ASSERT_NE(engine->Resource_FindFolder("*"), nullptr);
     ASSERT_NE(engine->Resource_FindFile("*.txt"), nullptr);
-    const char* next = engine->Resource_FindFolder(nullptr);
-    EXPECT_TRUE(next == nullptr || std::string(next) == "sub" || std::string(next) == "other");
+    EXPECT_EQ(engine->Resource_FindFolder(nullptr), nullptr);
 }
 
 TEST_F(EngineResources, ScreenshotNamesCountTheExistingShots)
 {
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot000.bmp"));
+    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot000.bmp"));
     folder.write("shot000.bmp", "x");
     folder.write("shot001.bmp", "x");
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot002.bmp"));
+    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot002.bmp"));
     std::remove((folder.path() + "shot000.bmp").c_str());
     // The number is the count of matching files: shot001 is taken again.
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot001.bmp"));
+    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot001.bmp"));
 
     // Without a device nothing is written.
     engine->System_SaveScreenshot(nullptr);
     engine->System_SaveScreenshot(windowsPath("named.bmp").c_str());
     EXPECT_FALSE(std::ifstream(folder.path() + "named.bmp").good());
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot001.bmp"));
+    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot001.bmp"));
 }
 
 using EngineIni = EngineResources;

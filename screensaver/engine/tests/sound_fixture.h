@@ -50,14 +50,14 @@ protected:
     // Sound started, its start-up calls cleared from the record.
     void startSound()
     {
-        ASSERT_TRUE(impl->startSound());
+        ASSERT_TRUE(EngineTestAccess::startSound(*impl));
         clearCalls();
     }
 
     void createWindow()
     {
         engine->System_SetBool(qtm_state::Windowed, true);
-        ASSERT_TRUE(impl->createEngineWindow());
+        ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
     }
 
     static std::string text(const void* pointer)
@@ -65,6 +65,12 @@ protected:
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%p", pointer);
         return buffer;
+    }
+
+    // The start-up call that opens the real device on the engine window.
+    std::string initOnRealDevice() const
+    {
+        return "BASS_Init(-1,22050,0," + text(engine->System_GetHwnd(qtm_state::EngineWindow)) + ",null)";
     }
 
 private:

@@ -13,9 +13,9 @@ TEST_F(SoundTest, StartsAndCallsThroughEveryKindOfArgument)
 {
     createWindow();
     clearCalls();
-    ASSERT_TRUE(impl->startSound()) << engine->System_GetErrorText();
+    ASSERT_TRUE(EngineTestAccess::startSound(*impl)) << engine->System_GetErrorText();
     EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()",
-                                     "BASS_Init(-1,22050,0," + text(impl->window()) + ",null)",
+                                     initOnRealDevice(),
                                      "BASS_GetDeviceDescription(1)", "BASS_SetConfig(4,100)",
                                      "BASS_SetConfig(6,100)", "BASS_SetConfig(5,100)"));
     clearCalls();

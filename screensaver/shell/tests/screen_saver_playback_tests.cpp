@@ -187,7 +187,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
         const int32_t clockPicture = static_cast<int32_t>(time * kPicturesPerSecond);
         if (movie->lastPictureNumber() < clockPicture - 1)
             continue;
-        const BackBuffer picture(QTM_Impl::instance()->direct3DDevice());
+        const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
         if (!picture.valid())
             continue;
         const char* expected = kMovieColours[static_cast<int>(time / 2.0f) % 4].name;

@@ -214,7 +214,7 @@ TEST_F(HostStart, StartsAsAChildOfTheParentWindowAndBindsTheRenderer)
     ASSERT_TRUE(host.renderer);
     ASSERT_NE(pr::DX8Renderer::instance(), nullptr);
     EXPECT_EQ(static_cast<ph::RefCounter*>(pr::DX8Renderer::instance()), host.renderer.get());
-    EXPECT_EQ(pr::DX8Renderer::instance()->device(), impl->direct3DDevice());
+    EXPECT_EQ(pr::DX8Renderer::instance()->device(), EngineHostStartup(*impl).direct3DDevice());
     host.renderer.reset();
     EXPECT_EQ(pr::DX8Renderer::instance(), nullptr);
     engine->System_Finish();
@@ -233,7 +233,7 @@ TEST_F(HostStart, FailsWithoutAWindowWhenTheClassCannotBeRegistered)
     WNDCLASSA taken = {};
     taken.lpfnWndProc = DefWindowProcA;
     taken.hInstance = GetModuleHandleA(nullptr);
-    taken.lpszClassName = QTM_Impl::kWindowClassName;
+    taken.lpszClassName = EngineHostStartup::kWindowClassName;
     ASSERT_NE(RegisterClassA(&taken), 0);
 
     ParentWindow parent(152, 112);
@@ -242,7 +242,7 @@ TEST_F(HostStart, FailsWithoutAWindowWhenTheClassCannotBeRegistered)
     EXPECT_FALSE(host.startSystem());
     EXPECT_EQ(host.windowHandle(), nullptr);
     EXPECT_EQ(engine->System_GetHwnd(qtm_state::EngineWindow), nullptr);
-    UnregisterClassA(QTM_Impl::kWindowClassName, GetModuleHandleA(nullptr));
+    UnregisterClassA(EngineHostStartup::kWindowClassName, GetModuleHandleA(nullptr));
 }
 
 // --- the Win+Tab hook -----------------------------------------------------
@@ -258,7 +258,7 @@ TEST(WinTabKeyboardHook, PassesOnWhatItDoesNotTake)
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "no engine";
 
     QTM* engine = QTM::create();
-    ASSERT_FALSE(QTM_Impl::instance()->isActive());
+    ASSERT_FALSE(EngineHostStartup(*QTM_Impl::instance()).isActive());
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "engine not running";
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, 0), 0) << "no event record";
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYUP, tabEvent), 0) << "key up";
@@ -276,12 +276,12 @@ protected:
     {
         HostStart::SetUp();
         engine->System_SetHwnd(qtm_state::ParentWindow, parent.handle);
-        ASSERT_TRUE(impl->registerWindowClass(wf::applicationWindowProcedure));
-        window = CreateWindowExA(0, QTM_Impl::kWindowClassName, "host", WS_CHILD | WS_VISIBLE, 0, 0, 152, 112,
-                                 parent.handle, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(EngineHostStartup(*impl).registerWindowClass(wf::applicationWindowProcedure));
+        window = CreateWindowExA(0, EngineHostStartup::kWindowClassName, "host", WS_CHILD | WS_VISIBLE, 0, 0, 152,
+                                 112, parent.handle, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
-        impl->adoptWindow(window);
-        impl->startInput();
+        EngineHostStartup(*impl).adoptWindow(window);
+        EngineHostStartup(*impl).startInput();
         drain();
         g_parentReceived.clear();
     }
@@ -384,12 +384,12 @@ TEST_F(HostWindow, AMoveToTheLastPostedPlaceIsForwardedButNotPosted)
 TEST_F(HostStart, WithoutAParentNothingIsForwarded)
 {
     ParentWindow bystander(100, 100);
-    ASSERT_TRUE(impl->registerWindowClass(wf::applicationWindowProcedure));
-    const HWND window = CreateWindowExA(0, QTM_Impl::kWindowClassName, "host", WS_POPUP | WS_VISIBLE, 0, 0, 160, 120,
-                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(EngineHostStartup(*impl).registerWindowClass(wf::applicationWindowProcedure));
+    const HWND window = CreateWindowExA(0, EngineHostStartup::kWindowClassName, "host", WS_POPUP | WS_VISIBLE, 0, 0,
+                                        160, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
-    impl->adoptWindow(window);
-    impl->startInput();
+    EngineHostStartup(*impl).adoptWindow(window);
+    EngineHostStartup(*impl).startInput();
     g_parentReceived.clear();
 
     EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'B', keyParam(0x30)), 0);
@@ -419,7 +419,7 @@ TEST_F(HostWindow, SystemMenuCloseAsksTheHost)
     wf::ApplicationWin32 allowing;
     send(WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(impl->isActive());
+    EXPECT_FALSE(EngineHostStartup(*impl).isActive());
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_DESTROY posts the quit message";
 }

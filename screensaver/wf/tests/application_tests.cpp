@@ -291,7 +291,7 @@ TEST_F(ApplicationTest, TheVisibleConsoleIsDrawnOverThePicture)
         sendKey(app, 'A', 'a');
         app.render();
 
-        const BackBuffer picture(QTM_Impl::instance()->direct3DDevice());
+        const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
         ASSERT_TRUE(picture.valid());
         int r, g, b;
         // Right of any text, inside the band: black seen through 0xAA00000F.
