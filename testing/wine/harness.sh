@@ -164,7 +164,8 @@ cached_prefix() {
     _boot_with_retry "$dir" "the $kind prefix" "_boot_${kind}_prefix" \
       || { rm -rf "$dir"; die "wine: the $kind prefix could not be created (twice); see above"; }
     mkdir -p "$(dirname "$archive")"
-    tar -C "$dir" -cf "$archive.tmp" prefix && mv "$archive.tmp" "$archive"
+    # Another run may be making the same prefix: each writes its own file.
+    tar -C "$dir" -cf "$archive.$BASHPID.tmp" prefix && mv "$archive.$BASHPID.tmp" "$archive"
     rm -rf "$dir"
     say "wine: $kind prefix ready in $(( $(now) - start )) s" >&2
   fi
