@@ -1,6 +1,10 @@
-// Fuzzes the pack index reader and PackBuffer together. Input: a u32 length L,
-// L bytes of pack file, then operations of 6 bytes each: kind, stream slot and
-// a signed 32-bit argument. Every read is checked against the pack bytes, so
+// Fuzzes the pack index reader and the pack file system's entry streams
+// (PackBuffer) together. Input: a little-endian 32-bit length L (cut to what
+// follows), L bytes of pack file, then up to 512 operations of 6 bytes each:
+// a kind (byte mod 6: open a record by its name in a case variant, seek from
+// the start, the current position or the end, read, get or peek), a stream
+// slot (low bit, two slots) and a little-endian signed 32-bit argument; reads
+// stop after 4 MB in all. Every read is checked against the pack bytes, so
 // wrong data traps as surely as a bad memory access.
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,7 @@
-// Arbitrary bytes as an IVF file: the video is moved forward, back and past
-// its end and every pass converts into a texture of the header's size.
+// Arbitrary bytes as an IVF file: the video's time is set forward, back, far
+// past its end and before its start (0, 0.5, 0.2, 3, 1e9 and -1 s), with an
+// upload pass after each into a texture locked at exactly the size asked for
+// (more than 1M pixels is refused).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
-// Arbitrary bytes through everything that reads image files: the decoder
-// must fail cleanly or produce a picture of the size it reports.
+// Arbitrary bytes as an image file in memory, through the image decoder,
+// which must fail cleanly or produce a picture of the size it reports, and
+// through the DDS parser, every level of whose result must then decode.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

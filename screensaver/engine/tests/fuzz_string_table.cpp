@@ -1,4 +1,6 @@
-// Parses arbitrary bytes as a string table and checks the limits hold.
+// Arbitrary bytes as the text of a string table, parsed to the end: every
+// name and value stays within its limit, and the names together are never
+// longer than the input.
 #include "screensaver/engine/string_table_parser.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes through readLine and splitString, over both stream
-// kinds that configuration files arrive in.
+// Arbitrary bytes (up to 1 MB) as a memory stream read line by line: the
+// lines never add up to more than the input, each line split on " = " and
+// joined again is the line, and it is also split on a separator made of the
+// input's first (size mod 4) bytes, possibly none.
 #include "screensaver/ph/data.h"
 #include "screensaver/ph/memory_reader.h"
 #include "screensaver/ph/pointer.h"

@@ -1,5 +1,8 @@
-// Runs both configuration readers over arbitrary file contents, from disk
-// and from a mounted pack.
+// Arbitrary bytes as a configuration file on disk (one scratch file,
+// rewritten for each input), read by both configuration readers: the
+// key/value map through the file system's base path, the movie lookup by the
+// file's full path. Neither keeps a " = " separator in what it returns, and
+// the movie name is never longer than the file.
 #include "screensaver/ph/file_system.h"
 #include "screensaver/ph/log_line.h"
 #include "screensaver/shell/config_map.h"

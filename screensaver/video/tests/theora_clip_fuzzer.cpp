@@ -1,5 +1,8 @@
-// Arbitrary bytes as a movie file: open, play a few seconds forwards and
-// backwards across the end, and drop the clip.
+// Arbitrary bytes as a movie file, over a stream that refuses reads past its
+// end when the input's size is odd: open a clip with a four-picture window,
+// ask for pictures at times from 0.05 to 6 s going forwards and back (past
+// the end of a short movie, and rewinding the input whenever a picture has
+// left the window), and drop the clip.
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 

@@ -1,3 +1,7 @@
+// Arbitrary bytes as a font description file named "fonts\fuzz.fnt", parsed
+// to the end; the reader loads the first bitmap it is asked for when its path
+// is shorter than 400 characters and takes every glyph. Only the sanitizers
+// check the run.
 #include "screensaver/pr/font_description.h"
 
 #include <cstddef>
@@ -5,7 +9,7 @@
 
 namespace {
 
-// Accepts the first bitmap and keeps every glyph in range of the image.
+// Accepts the first bitmap with a short enough path; notes each glyph code.
 struct Reader : pr::FontDescriptionReader {
     bool wantsBitmap() override { return !loaded; }
     bool loadBitmap(const std::string& path) override { return loaded = path.size() < 400; }
