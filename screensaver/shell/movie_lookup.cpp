@@ -4,8 +4,11 @@
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/read_line.h"
 #include "screensaver/ph/split_string.h"
-#include "screensaver/shell/app_data_folder.h"
 #include "screensaver/shell/config_map.h"
+
+#if defined(_WIN32)
+#include "screensaver/wf/shell_folder.h"
+#endif
 
 std::string readCurrentScr(const std::string& path)
 {
@@ -41,6 +44,6 @@ std::string lookupMovieUsing(AppDataFolderLookup appDataFolder)
 #if defined(_WIN32)
 std::string lookupMovie()
 {
-    return lookupMovieUsing(roamingAppDataFolder);
+    return lookupMovieUsing(wf::roamingAppDataFolder);
 }
 #endif

@@ -1,9 +1,9 @@
 #include "screensaver/wf/application_win32.h"
 
 #include "screensaver/engine/qtm_impl.h"
-#include "screensaver/ph/log_line.h"
 #include "screensaver/pr/dx8_renderer.h"
-#include "screensaver/shell/app_data_folder.h"
+#include "screensaver/wf/log_info.h"
+#include "screensaver/wf/shell_folder.h"
 #include "screensaver/wf/win_tab_keyboard_hook.h"
 
 #include <ctime>
@@ -13,12 +13,6 @@ namespace wf {
 namespace {
 
 ApplicationWin32* g_registeredHost = nullptr;
-
-void logInfo(const std::string& text)
-{
-    if (logEnabled(LogInfo))
-        LogLine(LogInfo) << text;
-}
 
 void logStartLines()
 {

@@ -2,8 +2,8 @@
 #include "screensaver/ph/log_line.h"
 #include "screensaver/ph/logging_setup.h"
 #include "screensaver/ph/tests/temp_folder.h"
-#include "screensaver/shell/app_data_folder.h"
 #include "screensaver/shell/movie_lookup.h"
+#include "screensaver/wf/shell_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,13 @@
 
 namespace {
 
-TEST(RoamingAppDataFolderTest, GivesAnExistingFolder)
-{
-    std::string folder;
-    ASSERT_TRUE(roamingAppDataFolder(folder));
-    EXPECT_FALSE(folder.empty());
-    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
-}
-
 // The whole lookup against the real folder of this (test) Windows user.
 TEST(LookupMovieTest, ReadsTheExtraConfigurationUnderTheRoamingFolder)
 {
     if (!loggingInitialised())
         logFileName = (std::filesystem::temp_directory_path() / "shell-tests.log").generic_string();
     std::string appData;
-    ASSERT_TRUE(roamingAppDataFolder(appData));
+    ASSERT_TRUE(wf::roamingAppDataFolder(appData));
     const std::string extraName = "\\movie-lookup-test-" + std::to_string(GetCurrentProcessId()) + ".cfg";
     const std::string extraPath = appData + extraName;
     {

@@ -3,8 +3,8 @@
 // forwards input to the parent.
 #include "screensaver/engine/qtm_impl.h"
 #include "screensaver/pr/dx8_renderer.h"
-#include "screensaver/shell/app_data_folder.h"
 #include "screensaver/wf/application_win32.h"
+#include "screensaver/wf/shell_folder.h"
 #include "screensaver/wf/win_tab_keyboard_hook.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ bool isFolder(const std::string& path)
 TEST(ApplicationHost, IdentityMakesTheDataFolderUnderRoamingApplicationData)
 {
     std::string roaming;
-    ASSERT_TRUE(roamingAppDataFolder(roaming));
+    ASSERT_TRUE(wf::roamingAppDataFolder(roaming));
     const struct {
         const char* company;
         const char* product;
@@ -195,19 +195,18 @@ TEST_F(HostStart, StartsAsAChildOfTheParentWindowAndBindsTheRenderer)
     EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origin.y, 0);
 
-    // Whatever size the graphics start settled on becomes the logical
-    // screen, with the scale from the requested size.
-    const int32_t width = engine->System_GetInt(qtm_state::ScreenWidth);
-    const int32_t height = engine->System_GetInt(qtm_state::ScreenHeight);
+    // The graphics start enlarges a child window by the frame and caption a
+    // windowed engine window would have; that size becomes the screen and
+    // the logical screen, scaled from the requested size.
+    const int32_t width = 152 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    const int32_t height = 112 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    EXPECT_EQ(engine->System_GetInt(qtm_state::ScreenWidth), width);
+    EXPECT_EQ(engine->System_GetInt(qtm_state::ScreenHeight), height);
     EXPECT_EQ(host.requestedWidth, width);
     EXPECT_EQ(host.requestedHeight, height);
-    if (width != 152 || height != 112) {
-        EXPECT_EQ(host.flags & wf::ApplicationBase::kScaledPicture, wf::ApplicationBase::kScaledPicture);
-        EXPECT_FLOAT_EQ(host.scaleX, width / 152.0f);
-        EXPECT_FLOAT_EQ(host.scaleY, height / 112.0f);
-    } else {
-        EXPECT_EQ(host.flags, 0u);
-    }
+    EXPECT_EQ(host.flags, wf::ApplicationBase::kScaledPicture);
+    EXPECT_FLOAT_EQ(host.scaleX, width / 152.0f);
+    EXPECT_FLOAT_EQ(host.scaleY, height / 112.0f);
 
     // The renderer binds to the device the start opened.
     ASSERT_TRUE(host.createRenderer());
@@ -379,15 +378,18 @@ TEST_F(HostWindow, AMoveToTheLastPostedPlaceIsForwardedButNotPosted)
     EXPECT_EQ(drain().size(), 1u);
 }
 
-// A top-level host window (no parent window set) posts input but has
-// nobody to forward it to.
-TEST_F(HostStart, WithoutAParentNothingIsForwarded)
+// Forwarding follows the engine's parent-window state, not the window's
+// place among windows: a host window that is a child of a recording window
+// but has no engine parent window set posts input and forwards nothing.
+TEST_F(HostStart, WithoutAnEngineParentWindowNothingIsForwarded)
 {
-    ParentWindow bystander(100, 100);
+    ParentWindow parent(200, 200);
+    ASSERT_EQ(engine->System_GetHwnd(qtm_state::ParentWindow), nullptr);
     ASSERT_TRUE(EngineHostStartup(*impl).registerWindowClass(wf::applicationWindowProcedure));
-    const HWND window = CreateWindowExA(0, EngineHostStartup::kWindowClassName, "host", WS_POPUP | WS_VISIBLE, 0, 0,
-                                        160, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND window = CreateWindowExA(0, EngineHostStartup::kWindowClassName, "host", WS_CHILD | WS_VISIBLE, 0, 0,
+                                        160, 120, parent.handle, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
+    ASSERT_EQ(GetParent(window), parent.handle);
     EngineHostStartup(*impl).adoptWindow(window);
     EngineHostStartup(*impl).startInput();
     g_parentReceived.clear();
