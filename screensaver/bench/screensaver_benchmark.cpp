@@ -10,6 +10,7 @@
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/wf/application.h"
 #include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -102,7 +103,14 @@ int main(int argc, char** argv)
     engine->System_SetFunc(qtm_state::RenderFunction, &countingRender);
     engine->Release();
 
-    const uint32_t writtenBefore = movie->picturesWritten();
+    // Every picture the clip hands out is written into the texture: the
+    // counting clip's figures are the element's.
+    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
+    if (!pictures) {
+        std::printf("cannot watch the movie's clip\n");
+        DestroyWindow(window);
+        return 1;
+    }
     const DWORD start = GetTickCount();
     FILETIME created, exited, kernelStart, userStart;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelStart, &userStart);
@@ -117,7 +125,7 @@ int main(int argc, char** argv)
     // (decoding ahead of the clock ten pictures at a time) and in later
     // passes (one picture decoded per new index). Picture 0 is never shown.
     SkipCounts skips;
-    int32_t shown = std::max(movie->lastPictureNumber(), 0);
+    int32_t shown = std::max(pictures->lastPictureNumber, 0);
     skips.atStartUp = shown > 1 ? uint32_t(shown - 1) : 0;
     bool firstChange = true;
     bool wrapped = false;
@@ -133,7 +141,7 @@ int main(int argc, char** argv)
             break;
         TranslateMessage(&message);
         DispatchMessageA(&message);
-        const int32_t number = movie->lastPictureNumber();
+        const int32_t number = pictures->lastPictureNumber;
         if (number < 0 || number == shown)
             continue;
         // A lower number is the movie starting over: counting starts again
@@ -150,7 +158,7 @@ int main(int argc, char** argv)
     FILETIME kernelEnd, userEnd;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelEnd, &userEnd);
     const double cpu = seconds(kernelEnd) - seconds(kernelStart) + seconds(userEnd) - seconds(userStart);
-    const uint32_t written = movie->picturesWritten() - writtenBefore;
+    const uint32_t written = pictures->picturesHandedOut;
     const uint32_t skipped = skips.atStartUp + skips.inFirstPass + skips.inLaterPasses;
     const float playback = movie->playbackTime();
 

@@ -7,7 +7,6 @@
 #include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/pr/texture.h"
 #include "screensaver/video/theora_video_clip.h"
-#include "screensaver/video/video_frame.h"
 #include "screensaver/wf/movie_element_clock.h"
 
 namespace wf {
@@ -84,21 +83,23 @@ bool MovieElement::update(float dt)
         const FrameSize size = clip_->frameSize();
         // A short buffer would be read past its end by the conversion.
         const uint64_t needed = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
-        if (frame->elements && frame->count >= needed) {
+        if (frame->elements && frame->count >= needed)
             texture_->writeFrame(frame->elements);
-            countPicture(frame.get());
-        }
     }
     return true;
 }
 
-void MovieElement::countPicture(const ph::Data<unsigned int>* picture)
+bool MovieElement::replaceClip(VideoClip* clip)
 {
-    ++picturesWritten_;
-    const auto* numbered = dynamic_cast<const VideoFrame*>(picture);
-    if (!numbered)
-        return;
-    lastPictureNumber_ = numbered->frameNumber;
+    if (!loaded_ || !clip)
+        return false;
+    // The texture and the sprite were made for the open clip's size.
+    const FrameSize open = clip_->frameSize();
+    const FrameSize offered = clip->frameSize();
+    if (offered.width != open.width || offered.height != open.height)
+        return false;
+    clip_ = clip;
+    return true;
 }
 
 void MovieElement::drawContent()

@@ -4,7 +4,6 @@
 #include "screensaver/video/video_clip.h"
 #include "screensaver/wf/sprite_element.h"
 
-#include <cstdint>
 #include <string>
 
 namespace pr {
@@ -38,14 +37,13 @@ public:
     bool hasPicture() const { return animation_.get() != nullptr; }
     FrameSize pictureSize() const;
 
-    // Pictures written into the texture so far.
-    uint32_t picturesWritten() const { return picturesWritten_; }
-    // The movie's number of the picture last written, or -1 before the first.
-    int32_t lastPictureNumber() const { return lastPictureNumber_; }
+    // Plays `clip` from now on in place of the one open made, keeping the
+    // clock: lets a caller wrap the clip to watch the pictures it hands out.
+    // False, and nothing changes, when no movie is open or the picture size
+    // differs.
+    bool replaceClip(VideoClip* clip);
 
 private:
-    void countPicture(const ph::Data<unsigned int>* picture);
-
     void prepareTexture();
 
     ph::Pointer<pr::VideoTexture> texture_;
@@ -54,8 +52,6 @@ private:
     std::string secondName_;
     float playbackTime_ = 0.0f;
     ph::Pointer<VideoClip> clip_;
-    uint32_t picturesWritten_ = 0;
-    int32_t lastPictureNumber_ = -1;
 };
 
 } // namespace wf

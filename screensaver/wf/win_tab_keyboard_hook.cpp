@@ -27,6 +27,25 @@ INPUT keyDown(WORD key)
     return input;
 }
 
+// Win+Tab taken on the engine and the real keyboard.
+class EngineWinTabSwitch : public WinTabSwitch {
+public:
+    explicit EngineWinTabSwitch(EngineHostStartup& host) : host_(host) {}
+
+    bool toggleFullScreen() override { return host_.toggleFullScreen(); }
+    bool leftWindowsKeyState() override { return GetAsyncKeyState(VK_LWIN) != 0; }
+    bool rightWindowsKeyState() override { return GetAsyncKeyState(VK_RWIN) != 0; }
+    void sendWindowsKeyAndTab(bool left) override
+    {
+        INPUT keys[2] = {keyDown(left ? VK_LWIN : VK_RWIN), keyDown(VK_TAB)};
+        SendInput(2, keys, sizeof(INPUT));
+    }
+    void armFullScreenReturn() override { host_.setFullScreenReturnPending(true); }
+
+private:
+    EngineHostStartup& host_;
+};
+
 } // namespace
 
 LRESULT CALLBACK winTabKeyboardHook(int code, WPARAM wParam, LPARAM lParam)
@@ -48,18 +67,8 @@ LRESULT CALLBACK winTabKeyboardHook(int code, WPARAM wParam, LPARAM lParam)
     if (!hookTakesWinTab(conditions))
         return CallNextHookEx(nullptr, code, wParam, lParam);
 
-    if (host.toggleFullScreen()) {
-        const bool left = GetAsyncKeyState(VK_LWIN) != 0;
-        const bool right = GetAsyncKeyState(VK_RWIN) != 0;
-        if (!left && !right) {
-            // The Windows key was let go meanwhile: nothing to switch to.
-            host.toggleFullScreen();
-        } else {
-            INPUT keys[2] = {keyDown(left ? VK_LWIN : VK_RWIN), keyDown(VK_TAB)};
-            SendInput(2, keys, sizeof(INPUT));
-            host.setFullScreenReturnPending(true);
-        }
-    }
+    EngineWinTabSwitch winTabSwitch(host);
+    takeWinTab(winTabSwitch);
     return 1;
 }
 

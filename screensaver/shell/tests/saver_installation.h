@@ -1,7 +1,9 @@
 #pragma once
 
 // What the screen saver procedure needs around it in a test: the
-// installation it looks the movie up in, and message pumping.
+// installation it looks the movie up in, a window class of its own, and
+// message pumping.
+#include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/wf/shell_folder.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +72,34 @@ public:
 
 private:
     std::string gameConfig_, extraFolder_, extraConfig_, movie_;
+};
+
+// A window class whose procedure is the screen saver's, registered while
+// the object lives.
+class SaverWindowClass {
+public:
+    explicit SaverWindowClass(const char* name) : name_(name)
+    {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = ScreenSaverProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = name;
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        registered = RegisterClassA(&windowClass) != 0;
+    }
+    ~SaverWindowClass() { UnregisterClassA(name_, GetModuleHandleA(nullptr)); }
+    SaverWindowClass(const SaverWindowClass&) = delete;
+    SaverWindowClass& operator=(const SaverWindowClass&) = delete;
+
+    // A window of the class at (0, 0): its WM_CREATE starts the saver.
+    HWND create(int width, int height, DWORD style = WS_POPUP | WS_VISIBLE) const
+    {
+        return CreateWindowExA(0, name_, "saver", style, 0, 0, width, height, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+
+    bool registered = false;
+
+private:
+    const char* name_;
 };

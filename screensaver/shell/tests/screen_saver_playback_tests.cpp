@@ -6,10 +6,11 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/engine/qtm_impl.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
-#include "screensaver/shell/app_data_folder.h"
+#include "screensaver/shell/tests/saver_installation.h"
 #include "screensaver/wf/application.h"
 #include "screensaver/wf/movie_element.h"
 #include "screensaver/wf/tests/back_buffer_reader.h"
+#include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -69,79 +70,60 @@ std::string describe(const BackBuffer& picture)
     return text;
 }
 
-std::string programFolder()
+wf::MovieElement* movieOf(wf::Application& app)
 {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
+    for (size_t i = 0; i < app.childCount(); ++i)
+        if (auto* movie = dynamic_cast<wf::MovieElement*>(app.childAt(i)))
+            return movie;
+    return nullptr;
 }
 
-void writeText(const std::string& path, const std::string& text)
+// The preview box of the display settings: the 64 x 48 movie centred in the
+// 152 x 112 window and stretched to fill it, whatever the aspect ratio.
+TEST(ScreenSaverPlayback, ThePreviewShowsTheMovieCentredAndStretchedToFill)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+    Installation installation;
+    SaverWindowClass saverClass("PreviewSaverWindow");
+    ASSERT_TRUE(saverClass.registered);
+    HWND window = saverClass.create(152, 112);
+    ASSERT_NE(window, nullptr);
 
-void pump(DWORD milliseconds)
-{
+    wf::Application* app = wf::Application::mainApplication;
+    ASSERT_NE(app, nullptr);
+    wf::MovieElement* movie = movieOf(*app);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(movie->loaded());
+    EXPECT_FLOAT_EQ(movie->position().x, 76.0f);
+    EXPECT_FLOAT_EQ(movie->position().y, 56.0f);
+    EXPECT_FLOAT_EQ(movie->anchor().x, 32.0f);
+    EXPECT_FLOAT_EQ(movie->anchor().y, 24.0f);
+    EXPECT_FLOAT_EQ(movie->scale().x, 152.0f / 64.0f);
+    EXPECT_FLOAT_EQ(movie->scale().y, 112.0f / 48.0f);
+
+    // Once pictures are shown, one of the movie's colours covers the whole
+    // picture, edge to edge.
+    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
+    ASSERT_TRUE(pictures);
     const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT)
-                return;
-            DispatchMessageA(&message);
-        }
-        Sleep(1);
-    }
+    while (GetTickCount() - start < 30000 && IsWindow(window) && pictures->picturesHandedOut < 3)
+        pump(50);
+    pump(100);
+    ASSERT_GE(pictures->picturesHandedOut, 3u);
+    const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
+    ASSERT_TRUE(picture.valid());
+    EXPECT_NE(uniformColour(picture), nullptr) << describe(picture);
+
+    DestroyWindow(window);
+    EXPECT_EQ(wf::Application::mainApplication, nullptr);
+    pump(100);
 }
-
-// The installation the procedure looks for: the game configuration one
-// folder above the program, the extra configuration in the roaming
-// application-data folder, and the movie beside the program.
-class Installation {
-public:
-    Installation()
-    {
-        const std::string folder = programFolder();
-        gameConfig_ = folder + "..\\app.config";
-        std::string roaming;
-        EXPECT_TRUE(roamingAppDataFolder(roaming));
-        extraFolder_ = roaming + "\\SaverPlaybackTest";
-        CreateDirectoryA(extraFolder_.c_str(), nullptr);
-        extraConfig_ = extraFolder_ + "\\player.cfg";
-        movie_ = folder + "saver_playback_colours.ogv";
-        writeText(gameConfig_, "extraConfig = \\SaverPlaybackTest\\player.cfg\r\n");
-        writeText(extraConfig_, "current_scr = saver_playback_colours.ogv\r\n");
-        std::ifstream fixture(COLOURS_FIXTURE, std::ios::binary);
-        EXPECT_TRUE(fixture.good()) << COLOURS_FIXTURE;
-        std::ofstream copy(movie_, std::ios::binary | std::ios::trunc);
-        copy << fixture.rdbuf();
-    }
-    ~Installation()
-    {
-        DeleteFileA(gameConfig_.c_str());
-        DeleteFileA(extraConfig_.c_str());
-        RemoveDirectoryA(extraFolder_.c_str());
-        DeleteFileA(movie_.c_str());
-    }
-
-private:
-    std::string gameConfig_, extraFolder_, extraConfig_, movie_;
-};
 
 TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
 {
     Installation installation;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = ScreenSaverProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "PlaybackSaverWindow";
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    ASSERT_NE(RegisterClassA(&windowClass), 0);
-    HWND window = CreateWindowExA(0, "PlaybackSaverWindow", "saver", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
+    SaverWindowClass saverClass("PlaybackSaverWindow");
+    ASSERT_TRUE(saverClass.registered);
+    HWND window = saverClass.create(320, 240);
     ASSERT_NE(window, nullptr);
 
     wf::Application* app = wf::Application::mainApplication;
@@ -149,9 +131,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     ASSERT_NE(app->windowHandle(), nullptr) << "initialisation made the application window";
     EXPECT_EQ(GetParent(app->windowHandle()), window) << "the application window is a child of the saver's";
 
-    wf::MovieElement* movie = nullptr;
-    for (size_t i = 0; i < app->childCount() && !movie; ++i)
-        movie = dynamic_cast<wf::MovieElement*>(app->childAt(i));
+    wf::MovieElement* movie = movieOf(*app);
     ASSERT_NE(movie, nullptr);
     ASSERT_TRUE(movie->loaded());
     EXPECT_FLOAT_EQ(movie->position().x, 160.0f);
@@ -159,6 +139,8 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     EXPECT_FLOAT_EQ(movie->scale().x, 320.0f / 64.0f);
     EXPECT_FLOAT_EQ(movie->scale().y, 240.0f / 48.0f);
     EXPECT_EQ(app->cursorMode(), 0);
+    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
+    ASSERT_TRUE(pictures);
 
     // Read frames back from the device while the timer plays the movie, and
     // compare each with the colour of the movie at the element's clock: two
@@ -185,7 +167,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
         if (intoColour < 0.45f || intoColour > 1.55f)
             continue;
         const int32_t clockPicture = static_cast<int32_t>(time * kPicturesPerSecond);
-        if (movie->lastPictureNumber() < clockPicture - 1)
+        if (pictures->lastPictureNumber < clockPicture - 1)
             continue;
         const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
         if (!picture.valid())
@@ -197,23 +179,22 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
             ++afterLoop;
         if (!shown || std::string(shown) != expected)
             mismatches += std::string(shown ? shown : "mixed") + " at " + std::to_string(time) + " s (" +
-                          describe(picture) + ", " + std::to_string(movie->picturesWritten()) +
+                          describe(picture) + ", " + std::to_string(pictures->picturesHandedOut) +
                           " pictures written); ";
     }
     EXPECT_EQ(mismatches, "") << "the picture did not match the movie's clock";
-    EXPECT_GE(checked, 6) << "clock at " << movie->playbackTime() << " s, " << movie->picturesWritten()
+    EXPECT_GE(checked, 6) << "clock at " << movie->playbackTime() << " s, " << pictures->picturesHandedOut
                           << " pictures written";
     EXPECT_TRUE(looped) << "the clock never wrapped around the movie";
     EXPECT_GE(afterLoop, 1) << "nothing was checked after the loop";
     EXPECT_GT(movie->clip()->duration(), 7.0f);
-    EXPECT_GT(movie->picturesWritten(), 0u);
+    EXPECT_GT(pictures->picturesHandedOut, 0u);
 
     ASSERT_TRUE(IsWindow(window)) << "the saver closed by itself";
     DestroyWindow(window);
     EXPECT_EQ(wf::Application::mainApplication, nullptr);
     EXPECT_EQ(QTM_Impl::instance(), nullptr) << "deleting the application shut the engine down";
     pump(100);
-    UnregisterClassA("PlaybackSaverWindow", windowClass.hInstance);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // The screen saver's own functions, called in-process under Wine.
 #include "screensaver/engine/qtm_impl.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
+#include "screensaver/shell/tests/saver_installation.h"
 #include "screensaver/shell/video_player_app.h"
 #include "screensaver/wf/input_event.h"
+#include "screensaver/wf/tests/probe_element.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,48 @@ TEST(ScreenSaverProc, DestroyWithoutCreateOnlyPostsQuit)
     EXPECT_EQ(wf::Application::mainApplication, nullptr);
     EXPECT_EQ(QTM_Impl::instance(), nullptr) << "no application was made, so no engine either";
     DestroyWindow(window);
+}
+
+// Initialisation fails (the engine's window class is taken): creation stops
+// there, with a movie configured and all. The application stays alive
+// without a tree of its own, the timer still advances it, and destruction
+// deletes it and gives the engine back.
+TEST(ScreenSaverProc, CreationStopsWhereInitialisationFails)
+{
+    Installation installation;
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = EngineHostStartup::kWindowClassName;
+    ASSERT_NE(RegisterClassA(&taken), 0);
+    SaverWindowClass saverClass("FailingSaverWindow");
+    ASSERT_TRUE(saverClass.registered);
+
+    HWND window = saverClass.create(152, 112, WS_POPUP);
+    ASSERT_NE(window, nullptr) << "a failed initialisation does not fail the window";
+    wf::Application* app = wf::Application::mainApplication;
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->windowHandle(), nullptr);
+    EXPECT_EQ(app->childCount(), 0u) << "no movie, no console";
+    EXPECT_EQ(app->requestedWidth, 152);
+    EXPECT_EQ(app->requestedHeight, 112);
+
+    std::vector<std::string> journal;
+    auto* probe = new ProbeElement(journal, "probe");
+    app->addChild(probe);
+    probe->release();
+    ScreenSaverProc(window, WM_TIMER, 1, 0);
+    ScreenSaverProc(window, WM_TIMER, 1, 0);
+    EXPECT_EQ(probe->updates, 2) << "the timer still advances the application";
+
+    DestroyWindow(window);
+    EXPECT_EQ(wf::Application::mainApplication, nullptr);
+    EXPECT_EQ(QTM_Impl::instance(), nullptr);
+    EXPECT_EQ(journal.back(), "gone probe");
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    UnregisterClassA(EngineHostStartup::kWindowClassName, taken.hInstance);
 }
 
 TEST(ScreenSaverConfigureDialog, EndsOnOkAndCancelOnly)

@@ -6,16 +6,20 @@
 #include "screensaver/ph/log_line.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/wf/application.h"
+#include "screensaver/wf/application_render_side.h"
 #include "screensaver/wf/console.h"
 #include "screensaver/wf/console_win32.h"
 #include "screensaver/wf/input_event.h"
 #include "screensaver/wf/localisation.h"
 #include "screensaver/wf/tests/back_buffer_reader.h"
 #include "screensaver/wf/tests/probe_element.h"
+#include "screensaver/wf/tests/windows_path.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -23,14 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string windowsPath(std::string path)
-{
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
 
 std::string readFile(const std::string& path)
 {
@@ -214,15 +210,47 @@ TEST_F(ApplicationTest, InitialisationInstallsTheSettingsOnceAndReadsThem)
     SetCurrentDirectoryA(previous);
 }
 
-TEST_F(ApplicationTest, RenderWithoutAFrameDrawsNothing)
+// Without a render context there is no frame; with one but no device the
+// scene cannot open, and the engine reference the frame took must go back:
+// otherwise the engine outlives the application.
+// The registry is process-wide and made once, so the start without a
+// language runs in a fresh process of its own.
+TEST_F(ApplicationTest, AnEmptyLanguageLeavesTheLocalisationRegistryUnmade)
 {
-    std::vector<std::string> journal;
-    wf::Application app;
-    auto* child = new ProbeElement(journal, "child");
-    app.addChild(child);
-    child->release();
-    app.render(); // no render context, no device: the scene cannot open
-    EXPECT_TRUE(journal.empty());
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            TempFolder folder;
+            folder.write("app.ini", "[SYSTEM]\r\nWindowed=1\r\nLanguage=\r\n");
+            SetCurrentDirectoryA(windowsPath(folder.path()).c_str());
+            wf::Application app;
+            app.dataFolder = windowsPath(folder.path());
+            app.startSystem();
+            const bool made = wf::Localisation::exists();
+            std::fflush(nullptr);
+            std::_Exit(made ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ApplicationTest, RenderThatCannotOpenTheSceneDrawsNothingAndGivesTheEngineBack)
+{
+    for (bool withRenderContext : {false, true}) {
+        std::vector<std::string> journal;
+        {
+            wf::Application app;
+            auto* child = new ProbeElement(journal, "child");
+            app.addChild(child);
+            child->release();
+            if (withRenderContext)
+                wf::createRenderContext(1.0f, 1.0f);
+            app.render();
+            app.render();
+            EXPECT_EQ(journal, std::vector<std::string>{}) << "render context " << withRenderContext;
+            EXPECT_EQ(app.childCount(), 1u);
+        }
+        EXPECT_EQ(QTM_Impl::instance(), nullptr) << "render context " << withRenderContext;
+    }
 }
 
 void putOnClipboard(const char* text)

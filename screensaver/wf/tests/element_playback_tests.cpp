@@ -2,14 +2,19 @@
 // needed for their geometry, hit tests and failure paths).
 #include "screensaver/engine/qtm.h"
 #include "screensaver/ph/file_system.h"
+#include "screensaver/ph/log_line.h"
+#include "screensaver/ph/logging_setup.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/pr/animation.h"
+#include "screensaver/wf/console.h"
 #include "screensaver/wf/movie_element.h"
 #include "screensaver/wf/sprite_element.h"
+#include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -20,6 +25,20 @@ protected:
     void TearDown() override { engine->Release(); }
 
     QTM* engine = nullptr;
+};
+
+// A clip that opens with a picture size and hands out nothing.
+class SizedClip : public wf::VideoClip {
+public:
+    explicit SizedClip(wf::FrameSize size) : size_(size) {}
+    bool isOpen() override { return true; }
+    wf::FrameSize frameSize() override { return size_; }
+    bool isFinished() override { return false; }
+    float duration() override { return -1.0f; }
+    ph::Pointer<ph::Data<unsigned int>> frameAt(float) override { return {}; }
+
+private:
+    wf::FrameSize size_;
 };
 
 // An element showing an untextured 100 x 50 sprite, anchored at its centre.
@@ -139,10 +158,58 @@ TEST_F(ElementTest, MovieElementOpensOnceAndRunsItsClock)
     EXPECT_EQ(movie->clip(), clip) << "an open element keeps its movie";
     EXPECT_EQ(movie->path(), "other.ogv");
 
+    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
+    ASSERT_TRUE(pictures);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(movie->update(0.1f));
     EXPECT_NEAR(movie->playbackTime(), 0.5f, 1e-4f);
-    EXPECT_EQ(movie->picturesWritten(), 0u) << "no texture, nothing written";
+    EXPECT_EQ(pictures->picturesHandedOut, 5u) << "without a texture the clip still runs with the clock";
+    EXPECT_EQ(pictures->lastPictureNumber, 12);
+}
+
+TEST_F(ElementTest, MovieElementTakesAnotherClipOnlyOfItsOwnSize)
+{
+    ph::Pointer<wf::MovieElement> empty(new wf::MovieElement, ph::adopt);
+    ph::Pointer<wf::MovieElement> movie(new wf::MovieElement, ph::adopt);
+    movie->open(COLOURS_FIXTURE, "");
+    ASSERT_TRUE(movie->loaded());
+    ph::Pointer<wf::VideoClip> own = movie->clip();
+
+    ph::Pointer<PictureCountingClip> sameSize(new PictureCountingClip(own.get()), ph::adopt);
+    EXPECT_FALSE(empty->replaceClip(sameSize.get())) << "no movie open";
+    EXPECT_EQ(empty->clip(), nullptr);
+
+    ph::Pointer<SizedClip> larger(new SizedClip({128, 48}), ph::adopt);
+    EXPECT_FALSE(movie->replaceClip(larger.get())) << "the texture was made for 64 x 48";
+    EXPECT_FALSE(movie->replaceClip(nullptr));
+    EXPECT_EQ(movie->clip(), own.get());
+
+    EXPECT_TRUE(movie->replaceClip(sameSize.get()));
+    EXPECT_EQ(movie->clip(), sameSize.get());
+    movie->update(0.1f);
+    EXPECT_EQ(sameSize->lastPictureNumber, 2) << "the new clip is asked from now on";
+}
+
+// The element's own warning is a warning-level message: it reaches the log
+// (and the console, which shows every log message) only when the verbosity
+// allows warnings.
+TEST_F(ElementTest, AMissingMovieIsReportedAsAWarning)
+{
+    if (!loggingInitialised())
+        logFileName = (std::filesystem::temp_directory_path() / "element-tests.log").generic_string();
+    wf::Console& console = wf::Console::instance();
+    const int savedVerbosity = logVerbosity;
+    ph::FileSystem::instance()->setBasePath("");
+    for (int verbosity : {LogError, LogWarning}) {
+        logVerbosity = verbosity;
+        console.buffer().addText("-");
+        ph::Pointer<wf::MovieElement> movie(new wf::MovieElement, ph::adopt);
+        movie->open("no-such-movie.ogv", "");
+        const bool warned = console.buffer().lines().front() == "Can't open movie file: no-such-movie.ogv";
+        EXPECT_EQ(warned, verbosity >= LogWarning) << "verbosity " << verbosity << ", last line "
+                                                   << console.buffer().lines().front();
+    }
+    logVerbosity = savedVerbosity;
 }
 
 TEST_F(ElementTest, MovieElementIsHitByItsRectangle)
