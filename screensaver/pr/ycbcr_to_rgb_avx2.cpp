@@ -15,12 +15,11 @@
 // bytes, the offsets fold into one constant per sum and per whole part, and
 // each sum or whole part is one pmaddubsw of byte pairs (Y, Cb) or (Cr, Y).
 //
-// Windows does not keep the stack 32-byte aligned and GCC cannot realign it
-// for 256-bit spills there: this function must keep every 256-bit value in
-// registers (constants are read from memory operands). Check the assembly of
-// both Windows builds when changing it: no ymm register may be stored to or
-// loaded from the stack (the 64-bit build saves xmm6 and xmm7 there, as its
-// calling convention asks; 16-byte stores, unaligned-safe).
+// Windows does not keep the stack 32-byte aligned, and GCC does not realign
+// it there for 256-bit spills (it cannot on x64): the Windows builds assemble
+// this file with every aligned vector move made unaligned (see
+// CMakeLists.txt), so whatever the compiler spills cannot fault. The tests call each row from two
+// stack positions 16 bytes apart, which would catch a spill that can.
 #include "screensaver/pr/ycbcr_to_rgb.h"
 #include "screensaver/pr/ycbcr_to_rgb_rows.h"
 
@@ -30,85 +29,55 @@
 namespace pr {
 namespace {
 
-struct alignas(32) Vector {
-    uint16_t lanes[16];
-};
-
-constexpr Vector repeat(uint16_t value)
+constexpr int16_t bytes(int low, int high)
 {
-    return {{value, value, value, value, value, value, value, value, value, value, value, value, value, value, value, value}};
-}
-
-// Every constant of the loop as a 256-bit vector in memory. The loop reads
-// them through a pointer the compiler cannot see through, so they stay
-// memory operands: GCC would otherwise build them from immediates, keep them
-// in registers and spill what does not fit.
-struct Constants {
-    // Per 128-bit half of four words (bytes Cr, Cb, Y, unused): the 16-bit
-    // lanes Y | Cb << 8 of the four pixels, then their lanes Cr | Y << 8.
-    Vector split;
-    // pmaddubsw factor pairs: the low byte of each 16-bit lane times the
-    // first, the high byte times the second.
-    Vector sumB, wholeB, sumGFromYCb, sumGFromCrY, wholeG, sumR, wholeR;
-    Vector offsetSumB, offsetSumG, offsetSumR, offsetWholeBR, offsetWholeG;
-};
-
-constexpr uint16_t bytes(int low, int high)
-{
-    return static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
-}
-
-const Constants TheConstants = {
-    {{bytes(2, 1), bytes(6, 5), bytes(10, 9), bytes(14, 13), bytes(0, 2), bytes(4, 6), bytes(8, 10), bytes(12, 14),
-      bytes(2, 1), bytes(6, 5), bytes(10, 9), bytes(14, 13), bytes(0, 2), bytes(4, 6), bytes(8, 10), bytes(12, 14)}},
-    // Products of one pair stay within -26265..11730: no saturation.
-    repeat(bytes(42, 4)),     // 42Y + 4Cb
-    repeat(bytes(1, 2)),      // Y + 2Cb
-    repeat(bytes(42, -100)),  // 42Y - 100Cb
-    repeat(bytes(48, 0)),     // 48Cr
-    repeat(bytes(-1, 1)),     // Y - Cr
-    repeat(bytes(-103, 42)),  // 42Y - 103Cr
-    repeat(bytes(2, 1)),      // Y + 2Cr
-    repeat(uint16_t(-1056)),
-    repeat(6112),
-    repeat(12640),
-    repeat(uint16_t(-272)),
-    repeat(112),
-};
-
-inline __m256i load(const Vector& constant)
-{
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(&constant));
+    return static_cast<int16_t>((low & 0xFF) | (high & 0xFF) << 8);
 }
 
 void convertYCbCrRowAvx2(const uint32_t* words, uint32_t count, uint8_t* texels)
 {
-    const Constants* k = &TheConstants;
-    asm("" : "+r"(k));
-    // The one constant kept in a register: a mask the compiler can see lets
-    // it blend without first testing the mask's sign bits.
+    // Per 128-bit half of four words (bytes Cr, Cb, Y, unused): the 16-bit
+    // lanes Y | Cb << 8 of the four pixels, then their lanes Cr | Y << 8.
+    const __m256i split = _mm256_setr_epi16(
+        bytes(2, 1), bytes(6, 5), bytes(10, 9), bytes(14, 13), bytes(0, 2), bytes(4, 6), bytes(8, 10), bytes(12, 14),
+        bytes(2, 1), bytes(6, 5), bytes(10, 9), bytes(14, 13), bytes(0, 2), bytes(4, 6), bytes(8, 10), bytes(12, 14));
+    // pmaddubsw factor pairs: the low byte of each 16-bit lane times the
+    // first, the high byte times the second. Products of one pair stay
+    // within -26265..11730: no saturation.
+    const __m256i factorsSumB = _mm256_set1_epi16(bytes(42, 4));            // 42Y + 4Cb
+    const __m256i factorsWholeB = _mm256_set1_epi16(bytes(1, 2));           // Y + 2Cb
+    const __m256i factorsSumGFromYCb = _mm256_set1_epi16(bytes(42, -100));  // 42Y - 100Cb
+    const __m256i factorsSumGFromCrY = _mm256_set1_epi16(bytes(48, 0));     // 48Cr
+    const __m256i factorsWholeG = _mm256_set1_epi16(bytes(-1, 1));          // Y - Cr
+    const __m256i factorsSumR = _mm256_set1_epi16(bytes(-103, 42));         // 42Y - 103Cr
+    const __m256i factorsWholeR = _mm256_set1_epi16(bytes(2, 1));           // Y + 2Cr
+    const __m256i offsetSumB = _mm256_set1_epi16(-1056);
+    const __m256i offsetSumG = _mm256_set1_epi16(6112);
+    const __m256i offsetSumR = _mm256_set1_epi16(12640);
+    const __m256i offsetWholeBR = _mm256_set1_epi16(-272);
+    const __m256i offsetWholeG = _mm256_set1_epi16(112);
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     uint32_t i = 0;
     for (; i + 16 <= count; i += 16, texels += 64) {
-        const __m256i w0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i)), load(k->split));
-        const __m256i w1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i + 8)), load(k->split));
+        const __m256i w0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i)), split);
+        const __m256i w1 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i + 8)), split);
         // Lane order: pixels 0-3 and 8-11 in the low half, 4-7 and 12-15 in
         // the high half; the byte interleaving below undoes it.
         const __m256i yCb = _mm256_unpacklo_epi64(w0, w1);
         const __m256i crY = _mm256_unpackhi_epi64(w0, w1);
 
-        const __m256i sumB = _mm256_add_epi16(_mm256_maddubs_epi16(yCb, load(k->sumB)), load(k->offsetSumB));
-        const __m256i wholeB = _mm256_add_epi16(_mm256_maddubs_epi16(yCb, load(k->wholeB)), load(k->offsetWholeBR));
+        const __m256i sumB = _mm256_add_epi16(_mm256_maddubs_epi16(yCb, factorsSumB), offsetSumB);
+        const __m256i wholeB = _mm256_add_epi16(_mm256_maddubs_epi16(yCb, factorsWholeB), offsetWholeBR);
         const __m256i b = _mm256_add_epi16(wholeB, _mm256_srai_epi16(sumB, 8));
 
-        const __m256i sumG = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(yCb, load(k->sumGFromYCb)),
-                                                               _mm256_maddubs_epi16(crY, load(k->sumGFromCrY))),
-                                              load(k->offsetSumG));
-        const __m256i wholeG = _mm256_add_epi16(_mm256_maddubs_epi16(crY, load(k->wholeG)), load(k->offsetWholeG));
+        const __m256i sumG = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(yCb, factorsSumGFromYCb),
+                                                               _mm256_maddubs_epi16(crY, factorsSumGFromCrY)),
+                                              offsetSumG);
+        const __m256i wholeG = _mm256_add_epi16(_mm256_maddubs_epi16(crY, factorsWholeG), offsetWholeG);
         const __m256i g = _mm256_add_epi16(wholeG, _mm256_srai_epi16(sumG, 8));
 
-        const __m256i sumR = _mm256_add_epi16(_mm256_maddubs_epi16(crY, load(k->sumR)), load(k->offsetSumR));
-        const __m256i wholeR = _mm256_add_epi16(_mm256_maddubs_epi16(crY, load(k->wholeR)), load(k->offsetWholeBR));
+        const __m256i sumR = _mm256_add_epi16(_mm256_maddubs_epi16(crY, factorsSumR), offsetSumR);
+        const __m256i wholeR = _mm256_add_epi16(_mm256_maddubs_epi16(crY, factorsWholeR), offsetWholeBR);
         const __m256i r = _mm256_add_epi16(wholeR, _mm256_srai_epi16(sumR, 8));
 
         // Unsigned saturation clamps to 0..255. Per half: B G R 0 bytes of

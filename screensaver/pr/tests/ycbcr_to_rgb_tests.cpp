@@ -25,6 +25,19 @@ std::vector<std::pair<std::string, YCbCrRow>> fastRows()
     return rows;
 }
 
+// Runs `convert` with the stack pointer moved down by `shift` bytes. Two
+// calls 16 bytes apart put any stack slot on both sides of a 32-byte
+// boundary, so a form that spills to a slot it wrongly takes as aligned
+// faults on one of them.
+__attribute__((noinline)) void convertWithStackShifted(YCbCrRow convert, size_t shift, const uint32_t* words,
+                                                       uint32_t count, uint8_t* texels)
+{
+    volatile char* padding = static_cast<volatile char*>(__builtin_alloca(shift + 1));
+    padding[0] = 0;
+    convert(words, count, texels);
+    padding[0] = 1;
+}
+
 uint32_t word(uint32_t y, uint32_t cb, uint32_t cr)
 {
     return y << 16 | cb << 8 | cr;
@@ -69,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ColourTest, testing::Values(
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 // Every (Y, Cb, Cr) through every vector form, one Y at a time (65536
-// pixels per row). The unused top byte of the words is set too: it must be
-// ignored.
+// pixels per row), from two stack alignments. The unused top byte of the
+// words is set too: it must be ignored.
 TEST(FastConversionTest, EqualsTheScalarFormForAllInputs)
 {
     std::vector<uint32_t> words(65536);
@@ -82,10 +95,12 @@ TEST(FastConversionTest, EqualsTheScalarFormForAllInputs)
             expected[i] = static_cast<uint8_t>(i * 37);
         pr::convertYCbCrRowScalar(words.data(), static_cast<uint32_t>(words.size()), expected.data());
         for (const auto& [name, convert] : fastRows()) {
+            const size_t shift = (y & 1) * 16;
             for (size_t i = 0; i < actual.size(); ++i)
                 actual[i] = static_cast<uint8_t>(i * 37);
-            convert(words.data(), static_cast<uint32_t>(words.size()), actual.data());
-            ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size())) << name << ", Y = " << y;
+            convertWithStackShifted(convert, shift, words.data(), static_cast<uint32_t>(words.size()), actual.data());
+            ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size()))
+                << name << ", Y = " << y << ", stack shifted by " << shift;
         }
     }
 }
