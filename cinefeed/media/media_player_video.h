@@ -20,14 +20,12 @@ class MediaPlayer::Video {
   void update(float elapsed) { clock_.update(elapsed); }
   VideoInfo info() const;
   bool isPlaying() const { return clock_.playing(); }
-  float currentTime() const { return clock_.currentTime(); }
   // Also makes the next pass write the picture again, into whatever texture
   // this is now.
   void setTexture(void* texture) {
     texture_ = texture;
     textureCurrent_ = false;
   }
-  void* texture() const { return texture_; }
 
   // Decodes forward to the frame of the current time, then locks the texture
   // and converts the picture into it, but only when there is a picture the
