@@ -1,9 +1,13 @@
 // Drives a running screen saver from another process for the end-to-end
-// tests: input into its window, and a preview box to run it in.
-//   saver_driver info                    the saver's window and its child
-//   saver_driver key                     key press on the saver's window
-//   saver_driver mouse X Y               one mouse move to (X, Y)
-//   saver_driver preview SCR SECONDS     runs SCR /p in a 152 x 112 box
+// tests: input into its window, the pointer, and a preview box to run it in.
+//   saver_driver info                    the screen, the saver's window and its child
+//   saver_driver key [CODE]              key press (default space) on the saver's window
+//   saver_driver mouse X Y               one mouse move to (X, Y) in the window
+//   saver_driver mouse here              one mouse move to where the pointer is
+//   saver_driver cursor X Y              puts the pointer at (X, Y) on the screen
+//   saver_driver preview SCR SECONDS     runs SCR /p in a 152 x 112 box until the
+//                                        box is closed or SECONDS have passed
+//   saver_driver close-preview           closes that box
 #include <windows.h>
 
 #include <cstdio>
@@ -13,34 +17,51 @@
 namespace {
 
 const char kSaverClass[] = "WindowsScreenSaverClass";
+const char kBoxClass[] = "PreviewBox";
+
+// The saver's window: a top-level one, or the child in a preview box.
+HWND saverWindow()
+{
+    HWND saver = FindWindowA(kSaverClass, nullptr);
+    if (saver)
+        return saver;
+    HWND box = FindWindowA(kBoxClass, nullptr);
+    return box ? FindWindowExA(box, nullptr, kSaverClass, nullptr) : nullptr;
+}
 
 // The window that gets input: the application window over the saver's
 // client area when there is one, else the saver window itself.
 HWND inputWindow()
 {
-    HWND saver = FindWindowA(kSaverClass, nullptr);
+    HWND saver = saverWindow();
     if (!saver)
         return nullptr;
     HWND child = FindWindowExA(saver, nullptr, nullptr, nullptr);
     return child ? child : saver;
 }
 
-int sendKey()
+int sendKey(UINT key)
 {
     HWND target = inputWindow();
     if (!target) {
         std::printf("no saver window\n");
         return 1;
     }
-    PostMessageA(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
-    PostMessageA(target, WM_KEYUP, VK_SPACE, 0xC0390001);
+    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageA(target, WM_KEYDOWN, key, scanCode | 1);
+    PostMessageA(target, WM_KEYUP, key, scanCode | 0xC0000001);
     std::printf("key sent\n");
     return 0;
 }
 
 int describe()
 {
-    HWND saver = FindWindowA(kSaverClass, nullptr);
+    std::printf("screen: %d,%d %dx%d\n", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    // What the engine adds to a window it places: the back buffer's margins.
+    std::printf("frame metrics: dlgframe=%dx%d caption=%d\n", GetSystemMetrics(SM_CXDLGFRAME),
+                GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CYCAPTION));
+    HWND saver = saverWindow();
     if (!saver) {
         std::printf("no saver window\n");
         return 1;
@@ -52,24 +73,54 @@ int describe()
     std::printf("saver window: %ld,%ld %ldx%ld popup=%d topmost=%d visible=%d\n", placed.left, placed.top,
                 placed.right - placed.left, placed.bottom - placed.top, (style & WS_POPUP) ? 1 : 0,
                 (extended & WS_EX_TOPMOST) ? 1 : 0, IsWindowVisible(saver) ? 1 : 0);
-    std::printf("screen: %dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
     HWND application = FindWindowExA(saver, nullptr, nullptr, nullptr);
     char className[64] = "";
     if (application)
         GetClassNameA(application, className, sizeof(className));
-    std::printf("application window: %s\n", application ? className : "absent");
+    std::printf("application window: %s child=%d\n", application ? className : "absent",
+                application && GetParent(application) == saver && (GetWindowLongA(application, GWL_STYLE) & WS_CHILD)
+                    ? 1
+                    : 0);
     return 0;
 }
 
-int sendMouse(int x, int y)
+int placeCursor(int x, int y)
+{
+    SetCursorPos(x, y);
+    POINT at = {};
+    GetCursorPos(&at);
+    std::printf("cursor at %ld,%ld\n", at.x, at.y);
+    return at.x == x && at.y == y ? 0 : 1;
+}
+
+int sendMouse(int x, int y, bool whereThePointerIs)
 {
     HWND target = inputWindow();
     if (!target) {
         std::printf("no saver window\n");
         return 1;
     }
+    if (whereThePointerIs) {
+        POINT at = {};
+        GetCursorPos(&at);
+        ScreenToClient(target, &at);
+        x = at.x;
+        y = at.y;
+    }
     PostMessageA(target, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    std::printf("mouse sent\n");
+    std::printf("mouse sent to %d,%d\n", x, y);
+    return 0;
+}
+
+int closePreview()
+{
+    HWND box = FindWindowA(kBoxClass, nullptr);
+    if (!box) {
+        std::printf("no preview box\n");
+        return 1;
+    }
+    PostMessageA(box, WM_CLOSE, 0, 0);
+    std::printf("preview closing\n");
     return 0;
 }
 
@@ -96,19 +147,26 @@ int preview(const char* screenSaver, int seconds)
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = boxProcedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "PreviewBox";
+    windowClass.lpszClassName = kBoxClass;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     RegisterClassA(&windowClass);
     RECT frame = {0, 0, 152, 112};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND box = CreateWindowA("PreviewBox", "preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50,
+    HWND box = CreateWindowA(kBoxClass, "preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50,
                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                              windowClass.hInstance, nullptr);
     if (!box) {
         std::printf("no box\n");
         return 1;
     }
-    std::string commandLine = std::string("\"") + screenSaver + "\" /p " +
+    // A bare name would be looked for beside this program first: make it
+    // the file in the current folder, the installation under test.
+    char fullPath[MAX_PATH] = "";
+    if (GetFullPathNameA(screenSaver, MAX_PATH, fullPath, nullptr) == 0) {
+        std::printf("bad path %s\n", screenSaver);
+        return 1;
+    }
+    std::string commandLine = std::string("\"") + fullPath + "\" /p " +
                               std::to_string(reinterpret_cast<uintptr_t>(box));
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -118,13 +176,17 @@ int preview(const char* screenSaver, int seconds)
         return 1;
     }
 
-    // Wait for the saver's window to appear in the box, then let it play.
+    // Wait for the saver's window to have its application window inside,
+    // describe it, then let it play until the box is closed or time is up.
+    const DWORD start = GetTickCount();
+    const DWORD limit = static_cast<DWORD>(seconds) * 1000;
     HWND saver = nullptr;
-    for (int i = 0; i < seconds * 10 && !saver; ++i) {
+    while (GetTickCount() - start < limit) {
         pump(100);
         saver = FindWindowExA(box, nullptr, kSaverClass, nullptr);
+        if (saver && FindWindowExA(saver, nullptr, nullptr, nullptr))
+            break;
     }
-    pump(static_cast<DWORD>(seconds) * 1000 / 2);
     int children = 0;
     for (HWND w = FindWindowExA(box, nullptr, nullptr, nullptr); w; w = FindWindowExA(box, w, nullptr, nullptr))
         ++children;
@@ -145,8 +207,11 @@ int preview(const char* screenSaver, int seconds)
         std::printf("saver window: none\n");
     }
     std::fflush(stdout);
+    while (IsWindow(box) && GetTickCount() - start < limit)
+        pump(100);
 
-    DestroyWindow(box);
+    if (IsWindow(box))
+        DestroyWindow(box);
     pump(200);
     const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
     DWORD exitCode = 0;
@@ -167,11 +232,18 @@ int main(int argc, char** argv)
     if (command == "info")
         return describe();
     if (command == "key")
-        return sendKey();
+        return sendKey(argc > 2 ? static_cast<UINT>(std::atoi(argv[2])) : VK_SPACE);
+    if (command == "mouse" && argc > 2 && std::string(argv[2]) == "here")
+        return sendMouse(0, 0, true);
     if (command == "mouse" && argc > 3)
-        return sendMouse(std::atoi(argv[2]), std::atoi(argv[3]));
+        return sendMouse(std::atoi(argv[2]), std::atoi(argv[3]), false);
+    if (command == "cursor" && argc > 3)
+        return placeCursor(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "preview" && argc > 3)
         return preview(argv[2], std::atoi(argv[3]));
-    std::printf("usage: saver_driver info | key | mouse X Y | preview SCR SECONDS\n");
+    if (command == "close-preview")
+        return closePreview();
+    std::printf("usage: saver_driver info | key [CODE] | mouse X Y | mouse here | cursor X Y |"
+                " preview SCR SECONDS | close-preview\n");
     return 2;
 }

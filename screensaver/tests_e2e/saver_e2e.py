@@ -1,24 +1,28 @@
 #!/usr/bin/env python3
-"""End-to-end runs of the screen saver under Wine on the X display.
+"""End-to-end runs of the screen saver under Wine.
 
 Each case lays out a fake installation in the Wine prefix (the .scr, its
 settings file, the game configuration one folder up and the extra
 configuration in the user's roaming application-data folder), runs the
-saver and judges it by screenshots of the X display, its log and its exit.
+saver and judges it by what it presents (read through the frame probe, a
+stand-in d3d8.dll beside it: Wine keeps Direct3D drawing in a child window
+off the X display), its window tree, its log and its exit.
 Run inside the test harness (DISPLAY and WINEPREFIX_WIN64 set):
-    saver_e2e.py --scr SCR --driver DRIVER CASE [CASE ...]
+    saver_e2e.py --scr SCR --driver DRIVER --probe D3D8 CASE [CASE ...]
 """
 
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xwd_picture import grab  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe"))
+from frame_probe_log import Bitmap, Record, install_probe, near, probe_environment, read_log  # noqa: E402
 
 COLOURS = {
     "red": (255, 0, 0),
@@ -27,7 +31,9 @@ COLOURS = {
     "yellow": (255, 255, 0),
 }
 SEQUENCE = ["red", "green", "blue", "yellow"]
+BLACK, WHITE = (0, 0, 0), (255, 255, 255)
 DATA_FOLDER = ("Larkspire", "Driftmoor_LanternTide_GE")
+PREVIEW_BOX = (152, 112)
 
 
 class Failure(Exception):
@@ -40,7 +46,11 @@ def check(condition, message):
 
 
 class Saver:
-    """One installation of the screen saver in the prefix and its runs."""
+    """One installation of the screen saver in the prefix and its runs. With
+    args.probe set, the frame probe sits beside it and logs its presents."""
+
+    frame_interval_ms = None
+    max_frames = None
 
     def __init__(self, args, name, program=None):
         self.args = args
@@ -58,6 +68,11 @@ class Saver:
         shutil.rmtree(os.path.join(self.roaming, DATA_FOLDER[0]), ignore_errors=True)
         self.process = None
         self.output = None
+        self.probe = getattr(args, "probe", None)
+        self.probe_log = os.path.join(self.game, "probe.log")
+        self.frames = None
+        if self.probe:
+            install_probe(self.probe, self.folder)
 
     def write(self, path, text):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -72,12 +87,27 @@ class Saver:
         if extra_line is not None:
             self.write(os.path.join(self.roaming, "E2E", "player.cfg"), extra_line + "\r\n")
 
+    def environment(self):
+        env = dict(os.environ, WINEPREFIX=self.prefix)
+        if self.probe:
+            env = probe_environment(env, self.probe_log, self.frames, self.frame_interval_ms, self.max_frames)
+        return env
+
+    def record_frames(self, folder, interval_ms, max_frames):
+        """Has the probe save whole frames into `folder` in later runs."""
+        shutil.rmtree(folder, ignore_errors=True)
+        self.frames, self.frame_interval_ms, self.max_frames = folder, interval_ms, max_frames
+
+    def fresh_probe_log(self):
+        if os.path.exists(self.probe_log):
+            os.remove(self.probe_log)
+
     def start(self, *switches, wrapper=()):
         log = os.path.join(self.game, "wine-output.txt")
         self.output = open(log, "wb")
-        env = dict(os.environ, WINEPREFIX=self.prefix)
+        self.fresh_probe_log()
         self.process = subprocess.Popen([*wrapper, self.args.wine, "screensaver.scr", *switches], cwd=self.folder,
-                                        env=env,
+                                        env=self.environment(),
                                         stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT)
 
     def running(self):
@@ -95,10 +125,10 @@ class Saver:
             self.process.wait()
 
     def driver(self, *arguments):
-        env = dict(os.environ, WINEPREFIX=self.prefix)
-        result = subprocess.run([self.args.wine, self.args.driver, *arguments], cwd=self.folder, env=env,
+        result = subprocess.run([self.args.wine, self.args.driver, *arguments], cwd=self.folder,
+                                env=self.environment(),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                timeout=120)
+                                timeout=120 * patience(self.args))
         return result.stdout.decode(errors="replace")
 
     def log_lines(self):
@@ -108,26 +138,16 @@ class Saver:
         with open(path, errors="replace") as f:
             return f.read().splitlines()
 
-    def screenshot(self, name=None):
-        path = os.path.join(self.args.artifacts, name) if name and self.args.artifacts else None
-        return grab(self.display, path)
+    def records(self):
+        return read_log(self.probe_log)[0]
+
+    def probe_notes(self):
+        return read_log(self.probe_log)[1]
 
 
-def near(colour, expected, tolerance=48):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
-def uniform_colour(picture):
-    """The name of the expected colour covering every grid point, or None."""
-    samples = [picture.pixel(x, y) for x, y in picture.grid()]
-    for name, rgb in COLOURS.items():
-        if all(near(s, rgb) for s in samples):
-            return name
-    return None
-
-
-def all_black(picture):
-    return all(near(picture.pixel(x, y), (0, 0, 0), 8) for x, y in picture.grid())
+def patience(args):
+    """How many times longer than on x86_64 to wait (32-bit Wine runs through qemu)."""
+    return getattr(args, "patience", 1)
 
 
 def wait_for(predicate, seconds, step=0.25):
@@ -140,36 +160,99 @@ def wait_for(predicate, seconds, step=0.25):
     return None
 
 
-def observe_sequence(saver, seconds):
-    """Colours shown, in order of appearance, over `seconds` of play."""
-    seen = []
-    shots = 0
-    end = time.time() + seconds
-    while time.time() < end and saver.running():
-        picture = saver.screenshot()
-        name = uniform_colour(picture)
-        if name and (not seen or seen[-1] != name):
-            seen.append(name)
-            if saver.args.artifacts and shots < 8:
-                saver.screenshot("full-run-%02d-%s.xwd" % (len(seen), name))
-                shots += 1
-        time.sleep(0.2)
-    return seen
+def wait_for_presents(saver, count, seconds, alive):
+    """The probe's records once it has seen `count` presents, or what it has
+    when `alive()` turns false or time runs out."""
+    wait_for(lambda: len(saver.records()) >= count or not alive(), seconds)
+    return saver.records()
 
 
-def follows_movie_order(seen):
-    for a, b in zip(seen, seen[1:]):
+# ---------------------------------------------------------------- judging frames
+
+def uniform(record, colour, tolerance=48):
+    return record.samples is not None and all(near(s, colour, tolerance) for s in record.samples)
+
+
+def movie_colour(record):
+    """The movie colour that fills the whole back buffer, or None."""
+    for name, rgb in COLOURS.items():
+        if uniform(record, rgb):
+            return name
+    return None
+
+
+def describe(record):
+    if record.samples is None:
+        return "%r unreadable" % record
+    return "%r samples %s" % (record, " ".join("%02x%02x%02x" % s for s in record.samples))
+
+
+def shown_colours(records):
+    """The movie colours in order of appearance, each run of one colour once."""
+    shown = []
+    for record in records:
+        name = movie_colour(record)
+        if name and (not shown or shown[-1] != name):
+            shown.append(name)
+    return shown
+
+
+def judge_movie_run(records, size):
+    """What is wrong with a full run's frames, or None: every back buffer is
+    `size`; after a lead-in of black or white (the device's first clear and
+    the movie's texture before its first picture) every frame is one movie
+    colour edge to edge, the colours come in the movie's order, all four of
+    them, and the movie wraps from its end back to red."""
+    if not records:
+        return "the probe saw no presents"
+    for record in records:
+        if (record.width, record.height) != size:
+            return "back buffer %dx%d, expected %dx%d (%r)" % (record.width, record.height, size[0], size[1],
+                                                                 record)
+        if record.samples is None:
+            return "the back buffer could not be read (%r)" % record
+    first = next((i for i, r in enumerate(records) if movie_colour(r)), None)
+    if first is None:
+        return "no frame showed a movie colour edge to edge (first: %s)" % describe(records[0])
+    for record in records[:first]:
+        if not (uniform(record, BLACK, 8) or uniform(record, WHITE)):
+            return "before the movie: %s" % describe(record)
+    for record in records[first:]:
+        if not movie_colour(record):
+            return "a frame not filled edge to edge with one movie colour: %s" % describe(record)
+    shown = shown_colours(records)
+    for a, b in zip(shown, shown[1:]):
         if SEQUENCE[(SEQUENCE.index(a) + 1) % len(SEQUENCE)] != b:
-            return False
-    return True
+            return "colours out of the movie's order: %s" % " ".join(shown)
+    if set(shown) != set(SEQUENCE):
+        return "not every colour of the movie was shown: %s" % " ".join(shown)
+    if not any(a == "yellow" and b == "red" for a, b in zip(shown, shown[1:])):
+        return "the movie did not wrap back to red: %s" % " ".join(shown)
+    return None
 
 
-def make_colour_movie(path):
-    """Four seconds, 320 x 240 at 25 pictures a second: red, green, blue and
-    yellow, one second each, Theora only."""
+def judge_black_run(records, size, least=5):
+    """What is wrong with the frames of a run that has nothing to show, or
+    None: at least `least` presents, each back buffer `size` and black."""
+    if len(records) < least:
+        return "the probe saw %d presents, expected at least %d" % (len(records), least)
+    for record in records:
+        if (record.width, record.height) != size:
+            return "back buffer %dx%d, expected %dx%d" % (record.width, record.height, size[0], size[1])
+        if not uniform(record, BLACK, 8):
+            return "a frame that is not black: %s" % describe(record)
+    return None
+
+
+# ---------------------------------------------------------------- movies
+
+def make_colour_movie(path, seconds_each=1):
+    """Red, green, blue and yellow, `seconds_each` each, 320 x 240 at 25
+    pictures a second, Theora only."""
     inputs = []
     for name in SEQUENCE:
-        inputs += ["-f", "lavfi", "-i", "color=c=%s:s=320x240:r=25:d=1" % ("0x%02X%02X%02X" % COLOURS[name])]
+        inputs += ["-f", "lavfi", "-i",
+                   "color=c=%s:s=320x240:r=25:d=%d" % ("0x%02X%02X%02X" % COLOURS[name], seconds_each)]
     # The noise keeps repeated pictures from being stored as empty packets.
     concat = ("".join("[%d:v]" % i for i in range(len(SEQUENCE))) +
               "concat=n=%d:v=1:a=0,noise=alls=6:allf=t[v]" % len(SEQUENCE))
@@ -177,20 +260,86 @@ def make_colour_movie(path):
                     "-map", "[v]", "-c:v", "libtheora", "-q:v", "8", "-g", "25", path], check=True)
 
 
-def make_audio_only(path):
-    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "sine=frequency=440:duration=2", "-c:a", "libvorbis", path], check=True)
+# The placement movie: 320 x 240, a white border of 40 pixels all round and
+# four coloured quarters inside, meeting at the picture's centre.
+PLACEMENT_SIZE = (320, 240)
+PLACEMENT_BORDER = 40
+QUARTERS = {(0, 0): "red", (1, 0): "green", (0, 1): "blue", (1, 1): "yellow"}
 
+
+def make_placement_movie(path):
+    w, h = PLACEMENT_SIZE
+    b = PLACEMENT_BORDER
+    boxes = ",".join("drawbox=x=%d:y=%d:w=%d:h=%d:color=0x%02X%02X%02X:t=fill" %
+                     ((b, w // 2)[i], (b, h // 2)[j], w // 2 - b, h // 2 - b, *COLOURS[name])
+                     for (i, j), name in QUARTERS.items())
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "color=c=white:s=%dx%d:r=25:d=2,%s,noise=alls=4:allf=t" % (w, h, boxes),
+                    "-c:v", "libtheora", "-q:v", "8", "-g", "25", path], check=True)
+
+
+def placement_layout_problem(record):
+    """The placement movie's layout on the probe's grid, or what differs:
+    white at the corners and edge middles, each quarter's colour at the
+    quarter points."""
+    expected = {(1, 1): COLOURS["red"], (3, 1): COLOURS["green"], (1, 3): COLOURS["blue"],
+                (3, 3): COLOURS["yellow"]}
+    for point in [(0, 0), (4, 0), (0, 4), (4, 4), (2, 0), (0, 2), (4, 2), (2, 4)]:
+        expected[point] = WHITE
+    if record.samples is None:
+        return "%r unreadable" % record
+    for (i, j), colour in expected.items():
+        if not near(record.sample(i, j), colour):
+            return "%r: %s at %s, expected %s" % (record, record.sample(i, j), record.point(i, j), colour)
+    return None
+
+
+def placement_problem(picture):
+    """Where the placement movie's picture lies in a saved frame: it must be
+    centred and stretched to fill the frame on both axes, so its border and
+    the quarters' meeting lines sit at the same fractions of the frame as in
+    the movie (within 2.5 pixels: filtering and 4:2:0 colour blur edges)."""
+    w, h = picture.width, picture.height
+    mw, mh = PLACEMENT_SIZE
+
+    def first_change(points):
+        start = picture.pixel(*points[0])
+        for n, p in enumerate(points):
+            if not near(picture.pixel(*p), start, 60):
+                return n
+        return len(points)
+
+    row = [(x, int(h * 0.3)) for x in range(w)]
+    column = [(int(w * 0.3), y) for y in range(h)]
+    left = first_change(row)
+    top = first_change(column)
+    right = first_change(row[::-1])
+    bottom = first_change(column[::-1])
+    split_x = left + first_change(row[left + 1:]) + 1
+    split_y = top + first_change(column[top + 1:]) + 1
+    measured = {
+        "left border": (left, w * PLACEMENT_BORDER / mw),
+        "right border": (right, w * PLACEMENT_BORDER / mw),
+        "top border": (top, h * PLACEMENT_BORDER / mh),
+        "bottom border": (bottom, h * PLACEMENT_BORDER / mh),
+        "vertical middle line": (split_x, w / 2),
+        "horizontal middle line": (split_y, h / 2),
+    }
+    for name, (found, expected) in measured.items():
+        if abs(found - expected) > 2.5:
+            return "%s at %d in a %dx%d frame, expected %.1f" % (name, found, w, h, expected)
+    return None
+
+
+# ---------------------------------------------------------------- the saver's windows
 
 def close_with_key(saver):
     out = saver.driver("key")
     check("key sent" in out, "the driver found no saver window: " + out.strip())
-    code = saver.wait_exit(30)
+    code = saver.wait_exit(30 * patience(saver.args))
     check(code is not None, "the saver did not exit after a key press")
     check(code == 0, "the saver exited with code %s" % code)
 
-
-# ---------------------------------------------------------------- cases
 
 def wait_for_window(saver, seconds=60):
     """The driver's description once the saver's window has its application
@@ -201,38 +350,55 @@ def wait_for_window(saver, seconds=60):
         out = saver.driver("info")
         # Visible once window creation, which starts the application, is over.
         return out if "visible=1" in out and "application window: QTM__WNDCLASS" in out else None
-    return wait_for(described, seconds, step=1.0)
+    return wait_for(described, seconds * patience(saver.args), step=1.0)
 
+
+def back_buffer_size(info, client):
+    """The back buffer for a window whose client area is `client`: the engine
+    places its child window as if it had a dialog frame and a caption, and the
+    resize that follows makes that enlarged client area the back buffer."""
+    found = re.search(r"frame metrics: dlgframe=(\d+)x(\d+) caption=(\d+)", info)
+    check(found, "the driver did not report the frame metrics: " + info)
+    dx, dy, caption = (int(v) for v in found.groups())
+    return client[0] + 2 * dx, client[1] + caption + 2 * dy
+
+
+def check_full_screen_window(info):
+    """The saver's window covers the virtual screen as a top-most pop-up and
+    the application window is its child; returns the screen's size."""
+    screen = re.search(r"screen: (-?\d+),(-?\d+) (\d+)x(\d+)", info)
+    check(screen, "the driver did not report the screen: " + info)
+    x, y, w, h = (int(v) for v in screen.groups())
+    check("saver window: %d,%d %dx%d popup=1 topmost=1 visible=1" % (x, y, w, h) in info,
+          "the saver's window does not cover the virtual screen as a top-most pop-up")
+    check("application window: QTM__WNDCLASS child=1" in info,
+          "the application window is not a child of the saver's window")
+    return w, h
+
+
+# ---------------------------------------------------------------- cases
 
 def case_full_run(args):
     saver = Saver(args, "full")
-    make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
+    make_colour_movie(os.path.join(saver.folder, "movie.ogv"), args.colour_seconds)
     saver.configure(extra_line="current_scr = movie.ogv")
+    if args.artifacts:
+        saver.record_frames(os.path.join(args.artifacts, "full-run"), 1000 * args.colour_seconds, 8)
     saver.start("/s")
     try:
         info = wait_for_window(saver)
         check(info, "the saver's window with the application window inside never appeared")
         print(info.strip())
-        check("saver window: 0,0 1280x1024 popup=1 topmost=1 visible=1" in info,
-              "the saver's window does not cover the whole screen as a top-most pop-up")
-        # Whatever is shown covers the screen edge to edge: the movie, or
-        # black where Wine keeps Direct3D drawing in a child window off the
-        # X display (the playback itself is read back from the device by
-        # shell_screen_saver_playback_tests).
-        seen = []
-        end = time.time() + 10
-        shot = 0
-        while time.time() < end and saver.running():
-            picture = saver.screenshot()
-            name = uniform_colour(picture) or ("black" if all_black(picture) else None)
-            check(name, "the screen is not covered by one picture")
-            if not seen or seen[-1] != name:
-                seen.append(name)
-                shot += 1
-                saver.screenshot("full-run-%02d-%s.xwd" % (shot, name))
-            time.sleep(0.3)
-        print("screen showed:", " ".join(seen))
-        check(follows_movie_order([c for c in seen if c != "black"]), "colours out of the movie's order: %s" % seen)
+        size = back_buffer_size(info, check_full_screen_window(info))
+        # Until the movie has wrapped, and some time to judge it by.
+        budget = (30 + 8 * args.colour_seconds) * patience(args)
+        wait_for(lambda: judge_movie_run(saver.records(), size) is None or not saver.running(), budget, step=0.5)
+        records = saver.records()
+        check(saver.running(), "the saver ended by itself")
+        print("%d presents, back buffer %dx%d, colours: %s" % (len(records), size[0], size[1],
+                                                                " ".join(shown_colours(records))))
+        problem = judge_movie_run(records, size)
+        check(problem is None, problem)
         close_with_key(saver)
     finally:
         saver.kill()
@@ -260,16 +426,23 @@ def case_input_closes(args):
     saver = Saver(args, "input")
     make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
     saver.configure(extra_line="current_scr = movie.ogv")
+    # The pointer is wherever an earlier program left it: put it somewhere known.
+    out = saver.driver("cursor", "640", "512")
+    check("cursor at 640,512" in out, "the pointer could not be placed: " + out.strip())
     saver.start("/s")
     try:
         check(wait_for_window(saver), "the saver's window never appeared")
-        time.sleep(2)
+        check(len(wait_for_presents(saver, 3, 60 * patience(args), saver.running)) >= 3, "the saver draws nothing")
         # A move to where the pointer already is: no user activity.
-        saver.driver("mouse", "640", "512")
-        time.sleep(3)
+        out = saver.driver("mouse", "here")
+        check("mouse sent to 640,512" in out, "the move did not go to the pointer: " + out.strip())
+        # Frames are drawn when no posted message waits, so frames after the
+        # move mean the move has been handled (and any close it caused too).
+        seen = len(saver.records())
+        wait_for_presents(saver, seen + 5, 60 * patience(args), saver.running)
         check(saver.running(), "the saver closed on a mouse move that went nowhere")
         saver.driver("mouse", "100", "100")
-        code = saver.wait_exit(30)
+        code = saver.wait_exit(30 * patience(args))
         check(code is not None, "the saver did not exit after the mouse moved")
         check(code == 0, "exit code %s after the mouse moved" % code)
     finally:
@@ -286,82 +459,226 @@ FAILURES = {
 }
 
 
+def make_audio_only(path):
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "sine=frequency=440:duration=2", "-c:a", "libvorbis", path], check=True)
+
+
+def run_failure(args, name):
+    """The saver with nothing to play: it keeps presenting black frames of
+    the screen's (enlarged) size until a key closes it."""
+    configuration, extra, expected = FAILURES[name]
+    saver = Saver(args, "failure-" + name)
+    if extra:
+        make_audio_only(os.path.join(saver.folder, extra))
+    saver.configure(**configuration)
+    saver.start("/s")
+    try:
+        info = wait_for_window(saver)
+        check(info, "%s: the saver's window never appeared" % name)
+        size = back_buffer_size(info, check_full_screen_window(info))
+        records = wait_for_presents(saver, 8, 60 * patience(args), saver.running)
+        check(saver.running(), "%s: the saver ended by itself" % name)
+        problem = judge_black_run(records, size)
+        check(problem is None, "%s: %s" % (name, problem))
+        # The full run's judge must turn this run down: it can fail.
+        check(judge_movie_run(records, size) is not None, "%s: the movie check passed a black run" % name)
+        close_with_key(saver)
+    finally:
+        saver.kill()
+    lines = saver.log_lines() or []
+    if expected:
+        check(any(expected in line for line in lines), "%s: the log lacks %r: %s" % (name, expected, lines))
+    print("%s: %d black presents of %dx%d, closed on a key, log as expected" % (name, len(records), *size))
+
+
 def case_failures(args):
-    for name, (configuration, extra, expected) in FAILURES.items():
-        saver = Saver(args, "failure-" + name)
-        if extra:
-            make_audio_only(os.path.join(saver.folder, extra))
-        saver.configure(**configuration)
-        saver.start("/s")
-        try:
-            # Wait for the saver's window, then give it time to play.
-            check(wait_for_window(saver), "%s: the saver's window never appeared" % name)
-            time.sleep(4)
-            check(saver.running(), "%s: the saver ended by itself" % name)
-            check(all_black(saver.screenshot("failure-%s.xwd" % name)), "%s: the screen is not black" % name)
-            close_with_key(saver)
-        finally:
-            saver.kill()
-        lines = saver.log_lines() or []
-        if expected:
-            check(any(expected in line for line in lines), "%s: the log lacks %r: %s" % (name, expected, lines))
-        print("%s: black, closed on a key, log as expected" % name)
+    for name in FAILURES:
+        run_failure(args, name)
+
+
+def case_missing_movie(args):
+    run_failure(args, "missing-movie")
 
 
 def case_preview(args):
     saver = Saver(args, "preview")
-    make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
+    make_placement_movie(os.path.join(saver.folder, "movie.ogv"))
     saver.configure(extra_line="current_scr = movie.ogv")
-    out = saver.driver("preview", "screensaver.scr", "8")
-    print(out.strip())
-    check("saver window: child=1 parent-is-box=1 at 0,0 size 152x112" in out,
-          "the saver's window is not a child filling the box")
-    check("application window: present" in out, "no application window inside the saver's window")
-    check("exited after box destroyed: 1 code 0" in out, "the saver did not exit when its box was destroyed")
+    saver.record_frames(os.path.join(args.artifacts or saver.game, "preview"), 500, 40)
+    saver.fresh_probe_log()
+    output_path = os.path.join(saver.game, "driver-output.txt")
+    limit = int(300 * patience(args))
+    with open(output_path, "wb") as output:
+        box = subprocess.Popen([args.wine, args.driver, "preview", "screensaver.scr", str(limit)], cwd=saver.folder,
+                               env=saver.environment(), stdin=subprocess.DEVNULL, stdout=output,
+                               stderr=subprocess.DEVNULL)
 
+    def driver_output():
+        with open(output_path, errors="replace") as f:
+            return f.read()
 
-def case_smoke(args):
-    """The shipped build starts, covers the screen and closes on a key
-    (32-bit Wine is slow here)."""
-    saver = Saver(args, "smoke")
-    make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
-    saver.configure(extra_line="current_scr = movie.ogv")
-    saver.start("/s")
+    def alive():
+        return box.poll() is None
+
+    def showing():
+        return [r for r in saver.records() if placement_layout_problem(r) is None]
+
     try:
-        info = wait_for_window(saver, 300)
-        check(info, "the saver's window with the application window inside never appeared")
-        print(info.strip())
-        time.sleep(5)
-        picture = saver.screenshot("smoke.xwd")
-        shown = uniform_colour(picture) or ("black" if all_black(picture) else None)
-        check(shown, "the screen is not covered by one picture")
-        print("the screen showed %s" % shown)
-        close_with_key(saver)
+        check(wait_for(lambda: "application window:" in driver_output() or not alive(), limit),
+              "the preview never started")
+        out = driver_output()
+        print(out.strip())
+        check("saver window: child=1 parent-is-box=1 at 0,0 size %dx%d" % PREVIEW_BOX in out,
+              "the saver's window is not a child filling the box")
+        check("application window: present" in out, "no application window inside the saver's window")
+        size = back_buffer_size(saver.driver("info"), PREVIEW_BOX)
+
+        check(wait_for(lambda: len(showing()) >= 5 or not alive(), 120 * patience(args)) and alive(),
+              "the preview did not show the movie: %s" % [describe(r) for r in saver.records()[-3:]])
+        records = saver.records()
+        for record in records:
+            check((record.width, record.height) == size,
+                  "preview back buffer %dx%d, expected %dx%d" % (record.width, record.height, *size))
+        first = next(n for n, r in enumerate(records) if placement_layout_problem(r) is None)
+        for record in records[first:]:
+            problem = placement_layout_problem(record)
+            check(problem is None, "a preview frame without the movie's layout: %s" % problem)
+
+        # The console key: the console is the application's, but the
+        # saver's application takes every key as a request to stop, so the
+        # console never opens and its shade never covers the picture.
+        seen = len(records)
+        out = saver.driver("key", "192")
+        check("key sent" in out, "the driver found no preview window: " + out.strip())
+        records = wait_for_presents(saver, seen + 10, 60 * patience(args), alive)
+        check(len(records) >= seen + 10, "the preview stopped presenting after the console key")
+        for record in records[seen:]:
+            problem = placement_layout_problem(record)
+            check(problem is None, "after the console key: %s" % problem)
+
+        saved = [r for r in records[first:] if r.saved]
+        check(saved, "the probe saved no frame of the movie")
+        picture = Bitmap(os.path.join(saver.frames, saved[-1].saved))
+        check((picture.width, picture.height) == size, "the saved frame is %dx%d" % (picture.width, picture.height))
+        problem = placement_problem(picture)
+        check(problem is None, "the movie is not centred and stretched over the preview: %s" % problem)
+        print("preview: %d presents of %dx%d with the movie centred and stretched (%s); console key ignored" %
+              (len(records), size[0], size[1], saved[-1].saved))
+
+        saver.driver("close-preview")
+        check(wait_for(lambda: not alive(), 60 * patience(args)), "the preview box did not close")
+        out = driver_output()
+        check("exited after box destroyed: 1 code 0" in out, "the saver did not exit when its box was destroyed")
     finally:
-        saver.kill()
+        if alive():
+            box.kill()
+            box.wait()
+
+
+CHECKER_CASES = [
+    # (what, colours of the frames in order, size, whether the judge accepts)
+    ("the movie with a lead-in, all four colours and a wrap",
+     ["black", "white", "red", "red", "green", "blue", "yellow", "red"], (100, 80), True),
+    ("starting late in the movie", ["green", "blue", "yellow", "red", "green"], (100, 80), True),
+    ("no presents at all", [], (100, 80), False),
+    ("black throughout (the movie is missing)", ["black"] * 30, (100, 80), False),
+    ("no wrap back to red", ["red", "green", "blue", "yellow"], (100, 80), False),
+    ("a colour skipped", ["red", "green", "yellow", "red"], (100, 80), False),
+    ("black between pictures", ["red", "green", "black", "blue", "yellow", "red"], (100, 80), False),
+    ("a frame not filled edge to edge", ["red", "green", "partly blue", "blue", "yellow", "red"], (100, 80), False),
+    ("a back buffer of the wrong size", ["red", "green", "blue", "yellow", "red"], (99, 80), False),
+]
+
+
+def synthetic_record(number, name, size=(100, 80)):
+    rgb = {"black": BLACK, "white": WHITE, **COLOURS}
+    if name == "partly blue":
+        samples = [COLOURS["blue"]] * 24 + [BLACK]
+    else:
+        samples = [rgb[name]] * 25
+    return Record("t=%d present=%d size=%dx%d format=22 grid=5x5 samples=%s" % (
+        40 * number, number, size[0], size[1], ",".join("%02x%02x%02x" % s for s in samples)))
+
+
+class DrawnPlacement:
+    """The placement movie as a saver might draw it into a w x h frame: the
+    picture scaled by (sx, sy) about the frame's centre and moved by (dx, dy),
+    black around it."""
+
+    def __init__(self, w, h, sx, sy, dx=0, dy=0):
+        self.width, self.height = w, h
+        self.sx, self.sy, self.dx, self.dy = sx, sy, dx, dy
+
+    def pixel(self, x, y):
+        mw, mh = PLACEMENT_SIZE
+        mx = (x + 0.5 - self.width / 2 - self.dx) / self.sx + mw / 2
+        my = (y + 0.5 - self.height / 2 - self.dy) / self.sy + mh / 2
+        if not (0 <= mx < mw and 0 <= my < mh):
+            return BLACK
+        b = PLACEMENT_BORDER
+        if not (b <= mx < mw - b and b <= my < mh - b):
+            return WHITE
+        return COLOURS[QUARTERS[(int(mx >= mw / 2), int(my >= mh / 2))]]
+
+
+PLACEMENT_CASES = [
+    # (what, picture as drawn into the preview's 158 x 137 back buffer, whether the judge accepts)
+    ("centred and stretched to fill", DrawnPlacement(158, 137, 158 / 320, 137 / 240), True),
+    ("moved 5 pixels right", DrawnPlacement(158, 137, 158 / 320, 137 / 240, dx=5), False),
+    ("moved 4 pixels down", DrawnPlacement(158, 137, 158 / 320, 137 / 240, dy=4), False),
+    ("its shape kept (fitted by width)", DrawnPlacement(158, 137, 158 / 320, 158 / 320), False),
+    ("not scaled", DrawnPlacement(158, 137, 1, 1), False),
+    ("stretched to the box, not the back buffer", DrawnPlacement(158, 137, 152 / 320, 112 / 240, -3, -12.5), False),
+]
+
+
+def case_checker(args):
+    """The judges of the full run and of the preview's placement on made-up
+    frames: they must turn down what a broken saver would present."""
+    failures = []
+    for what, names, size, accepted in CHECKER_CASES:
+        records = [synthetic_record(n + 1, name) for n, name in enumerate(names)]
+        verdict = judge_movie_run(records, size)
+        if (verdict is None) != accepted:
+            failures.append("%s: %s" % (what, verdict or "accepted"))
+    for what, picture, accepted in PLACEMENT_CASES:
+        verdict = placement_problem(picture)
+        if (verdict is None) != accepted:
+            failures.append("placement %s: %s" % (what, verdict or "accepted"))
+    check(not failures, "; ".join(failures))
 
 
 CASES = {
-    "smoke": case_smoke,
     "full-run": case_full_run,
     "input-closes": case_input_closes,
     "failures": case_failures,
+    "missing-movie": case_missing_movie,
     "preview": case_preview,
+    "checker": case_checker,
 }
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--scr", required=True)
-    parser.add_argument("--driver", required=True)
+    parser.add_argument("--scr")
+    parser.add_argument("--driver")
+    parser.add_argument("--probe", help="the frame probe, d3d8.dll")
     parser.add_argument("--wine", default="/usr/lib/wine/wine64")
     parser.add_argument("--prefix-variable", default="WINEPREFIX_WIN64",
                         help="environment variable naming the Wine prefix to use")
+    parser.add_argument("--patience", type=float, default=1,
+                        help="how many times longer to wait for the saver than on x86_64")
+    parser.add_argument("--colour-seconds", type=int, default=1,
+                        help="how long each colour of the full run's movie lasts")
     parser.add_argument("--artifacts", default="")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
-    args.scr = os.path.abspath(args.scr)
-    args.driver = os.path.abspath(args.driver)
+    for name in ("scr", "driver", "probe"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+        elif args.cases != ["checker"]:
+            parser.error("--%s is needed to run the saver" % name)
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
     failed = 0
