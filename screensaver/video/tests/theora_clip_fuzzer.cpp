@@ -1,8 +1,9 @@
 // Arbitrary bytes as a movie file, over a stream that refuses reads past its
-// end when the input's size is odd: open a clip with a four-picture window,
-// ask for pictures at times from 0.05 to 6 s going forwards and back (past
-// the end of a short movie, and rewinding the input whenever a picture has
-// left the window), and drop the clip.
+// end when the input's size is odd and, by (size / 2) mod 3, rewinds fine,
+// refuses every other seek, or fails every read after every other seek: open
+// a clip with a four-picture window, ask for pictures at times from 0.05 to
+// 6 s going forwards and back (past the end of a short movie, and rewinding
+// the input whenever a picture has left the window), and drop the clip.
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 
@@ -10,9 +11,41 @@
 #include <cstdint>
 #include <vector>
 
+namespace {
+
+class FlakyStream : public BytesStream {
+public:
+    enum class Failure { None, Seek, ReadsAfterSeek };
+
+    FlakyStream(std::vector<char> bytes, bool allOrNothing, Failure failure)
+        : BytesStream(std::move(bytes), allOrNothing), failure_(failure) {}
+
+    bool seek(uint32_t position) override
+    {
+        const bool failing = ++seeks_ % 2 == 1;
+        readsFail_ = failing && failure_ == Failure::ReadsAfterSeek;
+        if (failing && failure_ == Failure::Seek)
+            return false;
+        return BytesStream::seek(position);
+    }
+    uint32_t read(void* buffer, uint32_t count) override
+    {
+        return readsFail_ ? 0 : BytesStream::read(buffer, count);
+    }
+
+private:
+    Failure failure_;
+    int seeks_ = 0;
+    bool readsFail_ = false;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ph::Pointer<BytesStream> stream(new BytesStream(std::vector<char>(data, data + size), size % 2 == 1), ph::adopt);
+    const auto failure = static_cast<FlakyStream::Failure>(size / 2 % 3);
+    ph::Pointer<FlakyStream> stream(new FlakyStream(std::vector<char>(data, data + size), size % 2 == 1, failure),
+                                    ph::adopt);
     ph::Pointer<wf::TheoraVideoClip> clip(new wf::TheoraVideoClip(stream.get(), 4), ph::adopt);
     if (!clip->isOpen())
         return 0;
