@@ -2,6 +2,14 @@
 set(COMPANIONS_ARCH host)
 option(COMPANIONS_FUZZ "Build only the fuzz targets (clang with libFuzzer, ASan and UBSan)" OFF)
 option(COMPANIONS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(COMPANIONS_TSAN "Build the tests labelled 'threads' with ThreadSanitizer" OFF)
+if(COMPANIONS_TSAN AND (COMPANIONS_SANITIZE OR COMPANIONS_FUZZ))
+  message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+endif()
+if(COMPANIONS_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 if(COMPANIONS_FUZZ)
   # Every library a fuzz target links must report its coverage, or the fuzzer
   # cannot steer by the code it is meant to explore.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the three configurations: the x86 and x64 Windows binaries (into
 # dist/<arch>/) and the native host build of the portable code.
-# Usage: build.sh [i686|x86_64|host|host-asan|fuzz ...]   (default: i686 x86_64 host)
+# Usage: build.sh [i686|x86_64|host|host-asan|host-tsan|fuzz ...]   (default: i686 x86_64 host)
 # "host-asan" is the host build under AddressSanitizer and UBSan (the test
 # command runs the host tests there); "fuzz" is a host build with clang that
-# builds only the fuzz targets.
+# builds only the fuzz targets; "host-tsan" builds only the tests labelled
+# "threads", under ThreadSanitizer.
 # BUILD_TARGETS="<cmake target> ..." builds only those targets (and what they
 # need) in every configuration named, instead of everything.
 set -euo pipefail
@@ -22,12 +23,19 @@ for config in "${configs[@]}"; do
     i686|x86_64) args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake") ;;
     host) ;;
     host-asan) args+=(-DCOMPANIONS_SANITIZE=ON) ;;
+    host-tsan) args+=(-DCOMPANIONS_TSAN=ON) ;;
     fuzz) args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCOMPANIONS_FUZZ=ON) ;;
     *) die "unknown configuration '$config'" ;;
   esac
   start=$(now)
   [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
-  if ! cmake --build "$dir" ${targets[@]+"${targets[@]}"} -- -j"$(nproc)" >"$dir.log" 2>&1; then
+  config_targets=(${targets[@]+"${targets[@]}"})
+  if [ "$config" = host-tsan ] && [ ${#config_targets[@]} -eq 0 ]; then
+    # The test programs alone (each test is named after its program).
+    config_targets=(--target $(ctest --test-dir "$dir" -N -L threads | sed -n 's/^ *Test *#[0-9]*: //p'))
+    [ ${#config_targets[@]} -gt 1 ] || die "no tests labelled 'threads' in $dir"
+  fi
+  if ! cmake --build "$dir" ${config_targets[@]+"${config_targets[@]}"} -- -j"$(nproc)" >"$dir.log" 2>&1; then
     grep -vE '^\[[0-9]+/[0-9]+\]' "$dir.log" | tail -n 60 >&2
     die "build of $config failed (full log: $dir.log)"
   fi
