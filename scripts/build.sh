@@ -16,6 +16,7 @@ configs=("$@")
 targets=()
 [ -z "${BUILD_TARGETS:-}" ] || targets=(--target ${BUILD_TARGETS})
 
+windows_built=()
 for config in "${configs[@]}"; do
   dir=$PROJECT_ROOT/build/$config
   args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja)
@@ -40,4 +41,6 @@ for config in "${configs[@]}"; do
     die "build of $config failed (full log: $dir.log)"
   fi
   say "built $config${BUILD_TARGETS:+ ($BUILD_TARGETS)} in $(( $(now) - start )) s"
+  case $config in i686|x86_64) windows_built+=("$config") ;; esac
 done
+[ ${#windows_built[@]} -eq 0 ] || "$PROJECT_ROOT/scripts/write-buildinfo.sh" "${windows_built[@]}"

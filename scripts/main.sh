@@ -20,14 +20,18 @@ deliverables=$(grep -rhoP --include=CMakeLists.txt 'ship_to_dist\(\K[A-Za-z0-9_]
 BUILD_TARGETS="$deliverables" "$PROJECT_ROOT/scripts/build.sh" i686
 BUILD_TARGETS="$deliverables frame_probe saver_driver" "$PROJECT_ROOT/scripts/build.sh" x86_64
 
-say "built:"
+say "built (stripped; each one's debug information is in dist/<arch>/debug/<file>.debug):"
 for arch in "${WINDOWS_ARCHS[@]}"; do
   for f in "$PROJECT_ROOT/dist/$arch"/*; do
-    [ -f "$f" ] || continue
+    [ -f "$f" ] && [ "$(basename "$f")" != SHA256SUMS ] || continue
     printf '  dist/%s/%-16s %8d bytes  %s\n' "$arch" "$(basename "$f")" "$(stat -c %s "$f")" \
       "$(file -b "$f" | cut -d, -f1)"
   done
+  printf '  dist/%s/debug/             %8d bytes  debug information, for turning crash addresses into lines\n' \
+    "$arch" "$(du -cb "$PROJECT_ROOT/dist/$arch/debug"/*.debug | tail -n 1 | cut -f1)"
+  printf '  dist/%s/SHA256SUMS         checksums of the files above\n' "$arch"
 done
+printf '  dist/BUILDINFO              source commit, compiler and dependency versions\n'
 
 # The demonstration: the x64 build of the screen saver on the sample movie
 # (the x86 one runs the same sources through qemu, several times slower).

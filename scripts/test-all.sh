@@ -7,7 +7,7 @@ source "$(dirname "$0")/../testing/wine/harness.sh"
 set -e
 
 "$PROJECT_ROOT/scripts/bootstrap.sh"
-"$PROJECT_ROOT/scripts/build.sh" i686 x86_64 host-asan fuzz
+"$PROJECT_ROOT/scripts/build.sh" i686 x86_64 host-asan host-tsan fuzz
 
 run_dir=$(mktemp -d /tmp/companions-tests.XXXXXX)
 cleanup() { stop_prefixes; stop_xvfb; rm -rf "$run_dir"; }
@@ -71,6 +71,15 @@ report_fuzz_findings() {
 
 set +e
 run_ctest "host (ASan, UBSan)" "$PROJECT_ROOT/build/host-asan" -j"$(nproc)"
+# The tests that run code on several threads, under ThreadSanitizer: any
+# report fails the program (second_deadlock_stack shows both lock orders).
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  run_ctest "host threads (TSan)" "$PROJECT_ROOT/build/host-tsan" -L threads
+# The shipped files: stripped, debug files beside them, nothing else changed
+# (the x86_64 ones are checked with the rest of its suite below).
+run_ctest "i686 release files" "$PROJECT_ROOT/build/i686" -L release
+say "reproducible: a second build of the i686 deliverables in another folder"
+"$PROJECT_ROOT/testing/release/check_reproducible.sh" || failed+=("reproducible i686 deliverables")
 run_fuzzers
 
 start_xvfb
