@@ -145,10 +145,9 @@ def check(dist, built, triple, forbidden_paths):
         shipped_path = os.path.join(dist, file_name)
         built_path = os.path.join(built, file_name)
         debug_path = os.path.join(dist, "debug", file_name + ".debug")
-        for path in (shipped_path, built_path, debug_path):
-            if not os.path.isfile(path):
-                problems.append(f"{path} is missing")
-        if problems:
+        missing = [path for path in (shipped_path, built_path, debug_path) if not os.path.isfile(path)]
+        problems += [f"{path} is missing" for path in missing]
+        if missing:
             continue
         shipped, unstripped = PeImage(shipped_path), PeImage(built_path)
         fail = lambda what: problems.append(f"{file_name}: {what}")
@@ -183,8 +182,8 @@ def check(dist, built, triple, forbidden_paths):
             fail(f"exports differ: {sorted(shipped.exports())} against {sorted(unstripped.exports())}")
         if shipped.imports() != unstripped.imports():
             fail(f"imports differ: {shipped.imports()} against {unstripped.imports()}")
-        # Stripping may mark the line numbers and local symbols as removed.
-        header = lambda i: (i.machine, i.characteristics & ~0x000C, i.dll_characteristics, i.image_base, i.entry)
+        # Stripping may mark line numbers, local symbols and debug information as removed.
+        header = lambda i: (i.machine, i.characteristics & ~0x020C, i.dll_characteristics, i.image_base, i.entry)
         if header(shipped) != header(unstripped):
             fail(f"header fields differ: {header(shipped)} against {header(unstripped)}")
 
