@@ -14,11 +14,11 @@ set -e
 # mostly waits, the build mostly computes.
 cached_prefix win64 >/dev/null &
 prefix_job=$!
-# Only the deliverables (the targets shipped to dist/), plus what the run
-# uses on x86_64: the probe and the driver that reads the window and sends the key.
-deliverables=$(grep -rhoP --include=CMakeLists.txt 'ship_to_dist\(\K[A-Za-z0-9_]+' "$PROJECT_ROOT" | sort -u | xargs)
-BUILD_TARGETS="$deliverables" "$PROJECT_ROOT/scripts/build.sh" i686
-BUILD_TARGETS="$deliverables frame_probe saver_driver" "$PROJECT_ROOT/scripts/build.sh" x86_64
+# Only the deliverables (the "deliverables" target: everything shipped to
+# dist/ and its SHA256SUMS), plus what the run uses on x86_64: the probe and
+# the driver that reads the window and sends the key.
+BUILD_TARGETS="deliverables" "$PROJECT_ROOT/scripts/build.sh" i686
+BUILD_TARGETS="deliverables frame_probe saver_driver" "$PROJECT_ROOT/scripts/build.sh" x86_64
 
 say "built (stripped; each one's debug information is in dist/<arch>/debug/<file>.debug):"
 for arch in "${WINDOWS_ARCHS[@]}"; do
