@@ -21,11 +21,16 @@ double seconds(std::chrono::steady_clock::duration duration) {
 
 constexpr double passRate = 60;
 
-// Mean time of one pass, in milliseconds, over passes at passRate covering
-// the whole clip. Setting the texture again before each pass makes the video
-// rewrite it every time, as every pass did before repeated pictures were
-// skipped.
-double millisecondsPerPass(const std::string& clip, bool rewriteEveryPass) {
+// Mean times of one pass, in milliseconds.
+struct PassTimes {
+  double all = 0;
+  double repeats = 0;  // passes whose frame is the one the pass before showed
+};
+
+// Passes at passRate covering the whole clip. Setting the texture again
+// before each pass makes the video rewrite it every time, as every pass did
+// before repeated pictures were skipped.
+PassTimes timePasses(const std::string& clip, bool rewriteEveryPass) {
   auto stream = std::make_shared<std::ifstream>(clip, std::ios::binary);
   lks::media::MediaPlayer::Video video(stream);
   const lks::media::VideoInfo info = video.info();
@@ -33,15 +38,26 @@ double millisecondsPerPass(const std::string& clip, bool rewriteEveryPass) {
   lks::media::testing::MemoryTextureAccess textures;
   video.setTexture(&texture);
   const int passes = static_cast<int>(info.duration * passRate);
-  std::chrono::steady_clock::duration total{};
+  std::chrono::steady_clock::duration all{};
+  std::chrono::steady_clock::duration repeats{};
+  int repeatCount = 0;
   for (int pass = 0; pass < passes; ++pass) {
     if (rewriteEveryPass) video.setTexture(&texture);
     video.setTime(static_cast<float>((pass + 0.5) / passRate));
+    const int before = video.lastDecodedFrame();
     const auto start = std::chrono::steady_clock::now();
     video.uploadFrame(textures);
-    total += std::chrono::steady_clock::now() - start;
+    const auto spent = std::chrono::steady_clock::now() - start;
+    all += spent;
+    if (video.lastDecodedFrame() == before) {
+      repeats += spent;
+      ++repeatCount;
+    }
   }
-  return passes > 0 ? 1000 * seconds(total) / passes : 0;
+  PassTimes times;
+  if (passes > 0) times.all = 1000 * seconds(all) / passes;
+  if (repeatCount > 0) times.repeats = 1000 * seconds(repeats) / repeatCount;
+  return times;
 }
 
 }  // namespace
@@ -91,12 +107,14 @@ int main(int argc, char** argv) {
   std::printf("vpxdec --i420 --threads=1 (decode only):                   %8.1f frames/s\n", referenceFps);
   std::printf("ratio: %.2f (target at least 0.85)\n", oursFps / referenceFps);
 
-  const double skipping = millisecondsPerPass(clip, false);
-  const double rewriting = millisecondsPerPass(clip, true);
+  const PassTimes skipping = timePasses(clip, false);
+  const PassTimes rewriting = timePasses(clip, true);
   std::printf("render-thread time per pass at %.0f passes/s over %.1f frames/s:\n", passRate,
               static_cast<double>(info.rate) / info.scale);
-  std::printf("  writing only new pictures:   %8.3f ms\n", skipping);
-  std::printf("  rewriting every pass:        %8.3f ms\n", rewriting);
-  std::printf("  ratio: %.2f\n", skipping / rewriting);
+  std::printf("                       writing only new pictures   rewriting every pass   ratio\n");
+  std::printf("  every pass           %14.3f ms %21.3f ms %10.2f\n", skipping.all, rewriting.all,
+              skipping.all / rewriting.all);
+  std::printf("  passes of no new frame %12.3f ms %21.3f ms %10.2f\n", skipping.repeats, rewriting.repeats,
+              skipping.repeats / rewriting.repeats);
   return 0;
 }
