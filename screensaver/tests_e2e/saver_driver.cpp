@@ -86,10 +86,18 @@ int describe()
 
 int placeCursor(int x, int y)
 {
-    SetCursorPos(x, y);
+    // The display takes the move in its own time: ask until it has it.
     POINT at = {};
-    GetCursorPos(&at);
-    std::printf("cursor at %ld,%ld\n", at.x, at.y);
+    BOOL placed = FALSE;
+    BOOL read = FALSE;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        placed = SetCursorPos(x, y);
+        Sleep(100);
+        read = GetCursorPos(&at);
+        if (at.x == x && at.y == y)
+            break;
+    }
+    std::printf("cursor at %ld,%ld (set %d, read %d, error %lu)\n", at.x, at.y, placed, read, GetLastError());
     return at.x == x && at.y == y ? 0 : 1;
 }
 

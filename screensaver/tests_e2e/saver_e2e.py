@@ -197,12 +197,15 @@ def shown_colours(records):
     return shown
 
 
-def judge_movie_run(records, size):
+def judge_movie_run(records, size, colour_ms=1000):
     """What is wrong with a full run's frames, or None: every back buffer is
     `size`; after a lead-in of black or white (the device's first clear and
     the movie's texture before its first picture) every frame is one movie
     colour edge to edge, the colours come in the movie's order, all four of
-    them, and the movie wraps from its end back to red."""
+    them, and the movie wraps from its end back to red. A colour (of
+    `colour_ms`) may be missed only where no frame was presented for that
+    long, or at the first change: the clock's first tick counts from the
+    window's creation, which takes a while before the first frame."""
     if not records:
         return "the probe saw no presents"
     for record in records:
@@ -220,10 +223,20 @@ def judge_movie_run(records, size):
     for record in records[first:]:
         if not movie_colour(record):
             return "a frame not filled edge to edge with one movie colour: %s" % describe(record)
-    shown = shown_colours(records)
-    for a, b in zip(shown, shown[1:]):
-        if SEQUENCE[(SEQUENCE.index(a) + 1) % len(SEQUENCE)] != b:
-            return "colours out of the movie's order: %s" % " ".join(shown)
+    runs = []  # [colour, time of its first frame, time of its last frame]
+    for record in records[first:]:
+        name = movie_colour(record)
+        if runs and runs[-1][0] == name:
+            runs[-1][2] = record.t
+        else:
+            runs.append([name, record.t, record.t])
+    for n, (a, b) in enumerate(zip(runs, runs[1:])):
+        steps = (SEQUENCE.index(b[0]) - SEQUENCE.index(a[0])) % len(SEQUENCE)
+        gap = b[1] - a[2]
+        if steps > 1 and n > 0 and gap < (steps - 1) * colour_ms - 300:
+            return "%s followed %s after %d ms: colours out of the movie's order: %s" % (
+                b[0], a[0], gap, " ".join(r[0] for r in runs))
+    shown = [r[0] for r in runs]
     if set(shown) != set(SEQUENCE):
         return "not every colour of the movie was shown: %s" % " ".join(shown)
     if not any(a == "yellow" and b == "red" for a, b in zip(shown, shown[1:])):
@@ -392,12 +405,14 @@ def case_full_run(args):
         size = back_buffer_size(info, check_full_screen_window(info))
         # Until the movie has wrapped, and some time to judge it by.
         budget = (30 + 8 * args.colour_seconds) * patience(args)
-        wait_for(lambda: judge_movie_run(saver.records(), size) is None or not saver.running(), budget, step=0.5)
+        colour_ms = 1000 * args.colour_seconds
+        wait_for(lambda: judge_movie_run(saver.records(), size, colour_ms) is None or not saver.running(), budget,
+                 step=0.5)
         records = saver.records()
         check(saver.running(), "the saver ended by itself")
         print("%d presents, back buffer %dx%d, colours: %s" % (len(records), size[0], size[1],
                                                                 " ".join(shown_colours(records))))
-        problem = judge_movie_run(records, size)
+        problem = judge_movie_run(records, size, colour_ms)
         check(problem is None, problem)
         close_with_key(saver)
     finally:
@@ -426,16 +441,18 @@ def case_input_closes(args):
     saver = Saver(args, "input")
     make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
     saver.configure(extra_line="current_scr = movie.ogv")
-    # The pointer is wherever an earlier program left it: put it somewhere known.
-    out = saver.driver("cursor", "640", "512")
-    check("cursor at 640,512" in out, "the pointer could not be placed: " + out.strip())
+    # The pointer is wherever an earlier program left it (the saver takes its
+    # first position as the reference): put it somewhere known when the
+    # display lets us, and move "nowhere" to wherever it really is.
+    print(saver.driver("cursor", "640", "512").strip())
     saver.start("/s")
     try:
         check(wait_for_window(saver), "the saver's window never appeared")
         check(len(wait_for_presents(saver, 3, 60 * patience(args), saver.running)) >= 3, "the saver draws nothing")
         # A move to where the pointer already is: no user activity.
         out = saver.driver("mouse", "here")
-        check("mouse sent to 640,512" in out, "the move did not go to the pointer: " + out.strip())
+        check("mouse sent to" in out, "the driver found no saver window: " + out.strip())
+        print(out.strip())
         # Frames are drawn when no posted message waits, so frames after the
         # move mean the move has been handled (and any close it caused too).
         seen = len(saver.records())
@@ -585,20 +602,39 @@ CHECKER_CASES = [
     ("black throughout (the movie is missing)", ["black"] * 30, (100, 80), False),
     ("no wrap back to red", ["red", "green", "blue", "yellow"], (100, 80), False),
     ("a colour skipped", ["red", "green", "yellow", "red"], (100, 80), False),
+    ("a colour skipped in the first change (start-up)", ["red", "blue", "yellow", "red", "green"], (100, 80), True),
+    ("a colour skipped across a stall as long as it",
+     ["red", "green", "green", "yellow@2000", "red", "green", "blue", "yellow", "red"], (100, 80), True),
+    ("a colour skipped across a shorter stall",
+     ["red", "green", "green", "yellow@500", "red", "green", "blue", "yellow", "red"], (100, 80), False),
+    ("going backwards", ["red", "green", "red", "green", "blue", "yellow", "red"], (100, 80), False),
     ("black between pictures", ["red", "green", "black", "blue", "yellow", "red"], (100, 80), False),
     ("a frame not filled edge to edge", ["red", "green", "partly blue", "blue", "yellow", "red"], (100, 80), False),
     ("a back buffer of the wrong size", ["red", "green", "blue", "yellow", "red"], (99, 80), False),
 ]
 
 
-def synthetic_record(number, name, size=(100, 80)):
+def synthetic_records(names, size):
+    """Records of frames of the named colours, 40 ms apart; "name@t" puts
+    that frame (and the following ones) at t ms."""
+    records, t = [], 0
+    for number, name in enumerate(names, 1):
+        if "@" in name:
+            name, at = name.split("@")
+            t = int(at)
+        records.append(synthetic_record(number, name, t, size))
+        t += 40
+    return records
+
+
+def synthetic_record(number, name, t, size):
     rgb = {"black": BLACK, "white": WHITE, **COLOURS}
     if name == "partly blue":
         samples = [COLOURS["blue"]] * 24 + [BLACK]
     else:
         samples = [rgb[name]] * 25
     return Record("t=%d present=%d size=%dx%d format=22 grid=5x5 samples=%s" % (
-        40 * number, number, size[0], size[1], ",".join("%02x%02x%02x" % s for s in samples)))
+        t, number, size[0], size[1], ",".join("%02x%02x%02x" % s for s in samples)))
 
 
 class DrawnPlacement:
@@ -638,8 +674,7 @@ def case_checker(args):
     frames: they must turn down what a broken saver would present."""
     failures = []
     for what, names, size, accepted in CHECKER_CASES:
-        records = [synthetic_record(n + 1, name) for n, name in enumerate(names)]
-        verdict = judge_movie_run(records, size)
+        verdict = judge_movie_run(synthetic_records(names, (100, 80)), size)
         if (verdict is None) != accepted:
             failures.append("%s: %s" % (what, verdict or "accepted"))
     for what, picture, accepted in PLACEMENT_CASES:
