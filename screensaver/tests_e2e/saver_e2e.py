@@ -574,8 +574,14 @@ def case_preview(args):
             problem = placement_layout_problem(record)
             check(problem is None, "after the console key: %s" % problem)
 
-        saved = [r for r in records[first:] if r.saved]
+        # Frames are saved every 500 ms: on a quick machine the presents
+        # above can all fall between two saves, so wait for one.
+        def saved_movie_frames():
+            return [r for r in saver.records()[first:] if r.saved and placement_layout_problem(r) is None]
+        wait_for(lambda: saved_movie_frames() or not alive(), 60 * patience(args))
+        saved = saved_movie_frames()
         check(saved, "the probe saved no frame of the movie")
+        records = saver.records()
         picture = Bitmap(os.path.join(saver.frames, saved[-1].saved))
         check((picture.width, picture.height) == size, "the saved frame is %dx%d" % (picture.width, picture.height))
         problem = placement_problem(picture)
