@@ -1,7 +1,20 @@
 # Tests. Windows test programs run under Wine through testing/wine/wine-run,
 # which the harness (scripts/test-all.sh) prepares; ctest calls it as the
 # emulator of every Windows test executable.
-find_package(GTest CONFIG REQUIRED)
+# COMPANIONS_TESTS=OFF leaves out the GoogleTest programs (the main job
+# builds only what ships and what its run uses, and needs no GoogleTest).
+option(COMPANIONS_TESTS "Build the GoogleTest test programs" ON)
+if(COMPANIONS_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+
+# add_test_folder(<folder>): a subsystem's tests/ folder, left out with the
+# test programs.
+function(add_test_folder folder)
+  if(COMPANIONS_TESTS)
+    add_subdirectory(${folder})
+  endif()
+endfunction()
 
 if(WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/wine/wine-run;${COMPANIONS_ARCH})
@@ -9,7 +22,7 @@ endif()
 
 # add_gtest(<name> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>] [OWN_MAIN])
 function(add_gtest name)
-  if(COMPANIONS_FUZZ)
+  if(COMPANIONS_FUZZ OR NOT COMPANIONS_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})

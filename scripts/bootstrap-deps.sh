@@ -133,37 +133,62 @@ build_googletest() {
 
 # --- driver ---
 
-DEPS=(libogg libtheora libvpx log4cplus libwebp libyuv zlib googletest)
+DEPS=(libogg libtheora libvpx log4cplus libwebp libyuv zlib)
+# GoogleTest is for the test programs; the main job (COMPANIONS_TESTS=OFF)
+# builds none.
+[ "${COMPANIONS_TESTS:-ON}" = OFF ] || DEPS+=(googletest)
+
+recipe_hash() { declare -f "build_$1" cmake_cross | sha1sum | cut -c1-12; }
+stamp_of() { echo "$(deps_prefix "$2")/.built/$1"; }
+is_built() {
+  local stamp; stamp=$(stamp_of "$1" "$2")
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$3 $(recipe_hash "$1")" ]
+}
 
 build_one() {
   local name=$1 arch=$2 version=$3
-  local prefix triple src stamp recipe
+  local prefix triple src
+  is_built "$name" "$arch" "$version" && return
   prefix=$(deps_prefix "$arch"); triple=$(mingw_triple "$arch")
-  stamp=$prefix/.built/$name
-  recipe=$(declare -f "build_$name" cmake_cross | sha1sum | cut -c1-12)
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version $recipe" ]; then return; fi
-
   if [ "$name" = googletest ]; then src=/usr/src/googletest
-  else src=$(fetch_source "$name" "$version"); fi
+  else src=$SRC_ROOT/$name-${version#*:}; fi
   local dir=$BUILD_ROOT/$arch/$name log=$BUILD_ROOT/$arch/$name.log start
   rm -rf "$dir" && mkdir -p "$dir" "$prefix/.built"
   start=$(now)
-  printf '[%s] building %-10s %-7s %-28s ' "$(date +%H:%M:%S)" "$name" "$arch" "$version"
   if ! (cd "$dir" && set -x && "build_$name") >"$log" 2>&1; then
-    echo "FAILED"; tail -n 40 "$log" >&2; die "$name ($arch) failed; full log: $log"
+    tail -n 40 "$log" >&2; die "$name ($arch) failed; full log: $log"
   fi
-  echo "$(( $(now) - start )) s"
-  echo "$version $recipe" > "$stamp"
+  printf '[%s] built %-10s %-7s %-28s %s s\n' "$(date +%H:%M:%S)" "$name" "$arch" "$version" "$(( $(now) - start ))"
+  echo "$version $(recipe_hash "$name")" > "$(stamp_of "$name" "$arch")"
   rm -rf "$dir"
 }
 
+declare -A VERSION
 for name in "${DEPS[@]}"; do
   if [ "$name" = googletest ]; then
-    version=$(dpkg-query -W -f='${Version}' googletest)
-  else
-    version=$(source_version "$name")
+    VERSION[$name]=$(dpkg-query -W -f='${Version}' googletest)
+    continue
   fi
+  VERSION[$name]=$(source_version "$name")
   for arch in "${WINDOWS_ARCHS[@]}"; do
-    build_one "$name" "$arch" "$version"
+    is_built "$name" "$arch" "${VERSION[$name]}" || { fetch_source "$name" "${VERSION[$name]}" >/dev/null; break; }
   done
 done
+
+# The two targets build side by side: much of each library's build is its
+# configure script, which keeps one core busy, so one target alone leaves the
+# other core idle. Each target builds its libraries in order (libtheora needs
+# libogg).
+build_target() {
+  local name
+  for name in "${DEPS[@]}"; do
+    build_one "$name" "$1" "${VERSION[$name]}"
+  done
+}
+pids=()
+for arch in "${WINDOWS_ARCHS[@]}"; do
+  build_target "$arch" & pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ $failed = 0 ] || die "the dependencies could not be built (see above)"

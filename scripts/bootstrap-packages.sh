@@ -7,20 +7,26 @@ source "$(dirname "$0")/lib/common.sh"
 PACKAGES=(
   # toolchains and build tools
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 mingw-w64-tools
-  libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config g++ python3 file
-  # host builds of the portable code and its tests
-  googletest libgtest-dev libgmock-dev zlib1g-dev libminizip-dev clang libclang-rt-14-dev
-  libogg-dev libtheora-dev libvpx-dev libwebp-dev libyuv-dev liblog4cplus-dev
+  libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config python3 file
+  # image decoders compiled into our D3DX layer
+  libstb-dev
   # the Windows platform: Wine with its 32-bit side run through qemu
   wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static
   libgl1-mesa-dri libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libxrender1:i386
   libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxcomposite1:i386 libxinerama1:i386
   libxxf86vm1:i386
-  # display, screenshots and media tools for fixtures
-  xvfb x11-apps x11-utils imagemagick ffmpeg vpx-tools webp fonts-dejavu-core
-  # image decoders compiled into our D3DX layer
-  libstb-dev
+  # the display, and the media tools that make fixtures and read frames
+  xvfb x11-apps x11-utils imagemagick ffmpeg fonts-dejavu-core
 )
+# Only the tests need these; the main job (COMPANIONS_TESTS=OFF) goes without.
+TEST_PACKAGES=(
+  # host builds of the portable code, its tests, sanitizers and fuzzers
+  g++ googletest libgtest-dev libgmock-dev zlib1g-dev libminizip-dev clang libclang-rt-14-dev
+  libogg-dev libtheora-dev libvpx-dev libwebp-dev libyuv-dev liblog4cplus-dev
+  # fixtures in the plug-in's formats
+  vpx-tools webp
+)
+[ "${COMPANIONS_TESTS:-ON}" = OFF ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing() {
   local p

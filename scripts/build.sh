@@ -8,6 +8,7 @@
 # "threads", under ThreadSanitizer.
 # BUILD_TARGETS="<cmake target> ..." builds only those targets (and what they
 # need) in every configuration named, instead of everything.
+# COMPANIONS_TESTS=OFF configures without the GoogleTest programs.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -19,7 +20,7 @@ targets=()
 windows_built=()
 for config in "${configs[@]}"; do
   dir=$PROJECT_ROOT/build/$config
-  args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja)
+  args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja -DCOMPANIONS_TESTS:BOOL="${COMPANIONS_TESTS:-ON}")
   case $config in
     i686|x86_64) args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake") ;;
     host) ;;
@@ -29,7 +30,12 @@ for config in "${configs[@]}"; do
     *) die "unknown configuration '$config'" ;;
   esac
   start=$(now)
-  [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
+  # A folder configured before is configured again only when the choice of
+  # tests changed.
+  if [ ! -f "$dir/build.ninja" ] \
+     || ! grep -qx "COMPANIONS_TESTS:BOOL=${COMPANIONS_TESTS:-ON}" "$dir/CMakeCache.txt"; then
+    cmake "${args[@]}" >/dev/null
+  fi
   config_targets=(${targets[@]+"${targets[@]}"})
   if [ "$config" = host-tsan ] && [ ${#config_targets[@]} -eq 0 ]; then
     # The test programs alone (each test is named after its program).

@@ -9,6 +9,9 @@ set -uo pipefail
 source "$(dirname "$0")/../testing/wine/harness.sh"
 set -e
 
+# No test programs: the set-up skips what only the tests need and the build
+# leaves out the GoogleTest programs.
+export COMPANIONS_TESTS=OFF
 "$PROJECT_ROOT/scripts/bootstrap.sh"
 # The Wine prefix for the run is made (once) while the build runs: its boot
 # mostly waits, the build mostly computes.
