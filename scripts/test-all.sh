@@ -83,8 +83,14 @@ say "reproducible: a second build of the i686 deliverables in another folder"
 run_fuzzers
 
 start_xvfb
-use_prefix win64 "$run_dir" && use_prefix win32 "$run_dir" || { echo "error: Wine prefixes"; exit 1; }
+use_prefix win64 "$run_dir" || { echo "error: the win64 Wine prefix"; exit 1; }
 run_ctest "x86_64 under wine64" "$PROJECT_ROOT/build/x86_64"
+stop_prefixes; stop_xvfb
+# The x86 programs on a 640x480 screen: through qemu, Wine's software
+# rendering costs by the pixel, and the screen saver's full-screen runs take
+# about 1.5 minutes there instead of 4 at 1280x1024.
+start_xvfb 640x480
+use_prefix wow64 "$run_dir" || { echo "error: the wow64 Wine prefix"; exit 1; }
 run_ctest "i686 smoke under 32-bit wine" "$PROJECT_ROOT/build/i686" -L smoke
 
 if [ ${#failed[@]} -gt 0 ]; then

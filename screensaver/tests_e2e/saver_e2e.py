@@ -700,6 +700,20 @@ CASES = {
 }
 
 
+# The exit status that tells ctest a case was skipped.
+SKIPPED = 77
+
+
+def x86_through_qemu():
+    """Whether 32-bit x86 programs run through qemu here (the harness
+    registers it in binfmt_misc when they cannot run natively)."""
+    try:
+        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+            return f.readline().strip() == "enabled"
+    except OSError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scr")
@@ -713,6 +727,9 @@ def main():
     parser.add_argument("--colour-seconds", type=int, default=1,
                         help="how long each colour of the full run's movie lasts")
     parser.add_argument("--artifacts", default="")
+    parser.add_argument("--skip-under-qemu", action="store_true",
+                        help="skip when x86 programs go through qemu, where a 32-bit Wine process that "
+                             "writes a third debugger-output line once its Direct3D device exists dies")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
     for name in ("scr", "driver", "probe"):
@@ -720,6 +737,9 @@ def main():
             setattr(args, name, os.path.abspath(getattr(args, name)))
         elif args.cases != ["checker"]:
             parser.error("--%s is needed to run the saver" % name)
+    if args.skip_under_qemu and x86_through_qemu():
+        print("SKIPPED %s: 32-bit programs run through qemu on this machine (see --help)" % " ".join(args.cases))
+        return SKIPPED
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
     failed = 0

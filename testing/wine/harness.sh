@@ -139,17 +139,24 @@ _boot_with_retry() {
   return 1
 }
 
-# The boots themselves, each ending when its wineserver has gone. win64
-# prefixes are created with the 32-bit loader hidden, which skips the slow
-# WoW64 set-up (their tests are 64-bit only); win32 ones boot through qemu.
+# The boots themselves, each ending when its wineserver has gone.
+# win64: a 64-bit prefix for the x64 programs, created with the 32-bit loader
+# hidden, which skips the WoW64 set-up.
+# wow64: a 64-bit prefix with its 32-bit side, for the x86 programs, which run
+# there as on 64-bit Windows: the program and every DLL it loads are 32-bit
+# Wine (through qemu where the machine cannot run x86 code), while Wine's own
+# services and desktop process are 64-bit. In a 32-bit-only prefix those run
+# through qemu too, where the desktop process (explorer.exe) dies now and then
+# ("Got unexpected trap -1", an illegal instruction in ntdll) and takes every
+# window of the session with it.
 _boot_win64_prefix() {
   unshare -m sh -c "mount --bind /bin/false $WINE32 && $WINE64 wineboot -i && $(command -v wineserver) -w" || return
   _configure_prefix "$WINE64"
   wineserver -w
 }
-_boot_win32_prefix() {
-  WINEARCH=win32 "$WINE32" wineboot -i || return
-  _configure_prefix "$WINE32"
+_boot_wow64_prefix() {
+  "$WINE64" wineboot -i || return
+  _configure_prefix "$WINE64"
   wineserver -w
 }
 
@@ -160,7 +167,7 @@ cached_prefix() {
     local dir start
     dir=$(mktemp -d) && start=$(now)
     say "wine: creating the $kind prefix (once; cached afterwards)" >&2
-    [ "$kind" = win32 ] && ensure_i386_binfmt >&2
+    [ "$kind" = wow64 ] && ensure_i386_binfmt >&2
     _boot_with_retry "$dir" "the $kind prefix" "_boot_${kind}_prefix" \
       || { rm -rf "$dir"; die "wine: the $kind prefix could not be created (twice); see above"; }
     mkdir -p "$(dirname "$archive")"
@@ -173,7 +180,7 @@ cached_prefix() {
 }
 
 # A fresh copy of the cached prefix for this run, with a persistent wineserver
-# so that process starts are quick. Exports WINEPREFIX_WIN64 or WINEPREFIX_WIN32,
+# so that process starts are quick. Exports WINEPREFIX_WIN64 or WINEPREFIX_WOW64,
 # which wine-run picks by architecture.
 use_prefix() {
   local kind=$1 run_dir=$2 archive prefix
@@ -181,24 +188,25 @@ use_prefix() {
   mkdir -p "$run_dir/$kind"
   tar -C "$run_dir/$kind" -xf "$archive"
   prefix=$run_dir/$kind/prefix
-  [ "$kind" = win32 ] && ensure_i386_binfmt
+  [ "$kind" = wow64 ] && ensure_i386_binfmt
   export "WINEPREFIX_${kind^^}=$prefix"
   WINEPREFIX=$prefix wineserver -p >/dev/null 2>&1 </dev/null
 }
 
 stop_prefixes() {
   local p
-  for p in "${WINEPREFIX_WIN64:-}" "${WINEPREFIX_WIN32:-}"; do
+  for p in "${WINEPREFIX_WIN64:-}" "${WINEPREFIX_WOW64:-}"; do
     [ -n "$p" ] && WINEPREFIX=$p wineserver -k >/dev/null 2>&1
   done
   return 0
 }
 
-# Starts Xvfb on a free display; sets DISPLAY and XVFB_PID.
+# Starts Xvfb on a free display, 1280x1024 unless a size is given as WxH;
+# sets DISPLAY and XVFB_PID.
 start_xvfb() {
-  local n=90
+  local n=90 size=${1:-1280x1024}
   while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n"
   local i
