@@ -136,7 +136,7 @@ build_googletest() {
 DEPS=(libogg libtheora libvpx log4cplus libwebp libyuv zlib)
 # GoogleTest is for the test programs; the main job (COMPANIONS_TESTS=OFF)
 # builds none.
-[ "${COMPANIONS_TESTS:-ON}" = OFF ] || DEPS+=(googletest)
+[ "$COMPANIONS_TESTS" = OFF ] || DEPS+=(googletest)
 
 recipe_hash() { declare -f "build_$1" cmake_cross | sha1sum | cut -c1-12; }
 stamp_of() { echo "$(deps_prefix "$2")/.built/$1"; }

@@ -10,7 +10,8 @@ PACKAGES=(
   libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config python3 file
   # image decoders compiled into our D3DX layer
   libstb-dev
-  # the Windows platform: Wine with its 32-bit side run through qemu
+  # the Windows platform: Wine with its 32-bit side (through qemu where x86
+  # code cannot run natively)
   wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static
   libgl1-mesa-dri libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libxrender1:i386
   libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxcomposite1:i386 libxinerama1:i386
@@ -26,7 +27,7 @@ TEST_PACKAGES=(
   # fixtures in the plug-in's formats
   vpx-tools webp
 )
-[ "${COMPANIONS_TESTS:-ON}" = OFF ] || PACKAGES+=("${TEST_PACKAGES[@]}")
+[ "$COMPANIONS_TESTS" = OFF ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing() {
   local p

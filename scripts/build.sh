@@ -20,7 +20,7 @@ targets=()
 windows_built=()
 for config in "${configs[@]}"; do
   dir=$PROJECT_ROOT/build/$config
-  args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja -DCOMPANIONS_TESTS:BOOL="${COMPANIONS_TESTS:-ON}")
+  args=(-S "$PROJECT_ROOT" -B "$dir" -G Ninja -DCOMPANIONS_TESTS:BOOL="$COMPANIONS_TESTS")
   case $config in
     i686|x86_64) args+=(-DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/toolchain-$config.cmake") ;;
     host) ;;
@@ -33,7 +33,7 @@ for config in "${configs[@]}"; do
   # A folder configured before is configured again only when the choice of
   # tests changed.
   if [ ! -f "$dir/build.ninja" ] \
-     || ! grep -qx "COMPANIONS_TESTS:BOOL=${COMPANIONS_TESTS:-ON}" "$dir/CMakeCache.txt"; then
+     || ! grep -qx "COMPANIONS_TESTS:BOOL=$COMPANIONS_TESTS" "$dir/CMakeCache.txt"; then
     cmake "${args[@]}" >/dev/null
   fi
   config_targets=(${targets[@]+"${targets[@]}"})

@@ -8,6 +8,11 @@ export COMPANIONS_CACHE
 PROJECT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export PROJECT_ROOT
 
+# ON: the set-up and the build include the tests; OFF (the main job): only
+# what ships and what its run uses.
+: "${COMPANIONS_TESTS:=ON}"
+export COMPANIONS_TESTS
+
 # The two Windows targets, by the names used for dist/ and the dependency prefixes.
 WINDOWS_ARCHS=(i686 x86_64)
 
