@@ -51,6 +51,7 @@ class Saver:
 
     frame_interval_ms = None
     max_frames = None
+    counters_ms = None
 
     def __init__(self, args, name, program=None):
         self.args = args
@@ -90,7 +91,8 @@ class Saver:
     def environment(self):
         env = dict(os.environ, WINEPREFIX=self.prefix)
         if self.probe:
-            env = probe_environment(env, self.probe_log, self.frames, self.frame_interval_ms, self.max_frames)
+            env = probe_environment(env, self.probe_log, self.frames, self.frame_interval_ms, self.max_frames,
+                                    self.counters_ms)
         return env
 
     def record_frames(self, folder, interval_ms, max_frames):

@@ -17,6 +17,9 @@
 //                                   (default 1000; 0 saves every present)
 //   FRAME_PROBE_MAX_FRAMES          most frames saved (default 200), which
 //                                   bounds the disk a long run can take
+//   FRAME_PROBE_COUNTERS_MS         when set, the process's private commit
+//                                   and handle count are noted at a present
+//                                   at most this often (for long runs)
 // Test code only: nothing shipped links or carries it.
 #define CINTERFACE
 #include <windows.h>
@@ -28,6 +31,7 @@
 #include <string>
 
 #include "testing/frame_probe/frame_record.h"
+#include "testing/win/process_counters.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ frame_probe::FrameRecorder& theRecorder()
         settings.framesDirectory = environment("FRAME_PROBE_FRAMES_DIR");
         settings.frameIntervalMs = environmentNumber("FRAME_PROBE_FRAME_INTERVAL_MS", 1000);
         settings.maxFrames = environmentNumber("FRAME_PROBE_MAX_FRAMES", 200);
+        settings.countersIntervalMs = environmentNumber("FRAME_PROBE_COUNTERS_MS", 0);
         recorder = new frame_probe::FrameRecorder(settings);
     }
     return *recorder;
@@ -122,6 +127,8 @@ HRESULT WINAPI probePresent(IDirect3DDevice8* device, const RECT* source, const 
     } else {
         theRecorder().note("present without a back buffer");
     }
+    if (theRecorder().countersDue())
+        theRecorder().noteCounters(process_counters::privateCommit(), process_counters::handleCount());
     return systemPresent(device, source, destination, window, dirty);
 }
 

@@ -13,8 +13,9 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def probe_environment(environment, log, frames=None, interval_ms=None, max_frames=None):
-    """`environment` with the probe loaded first and told where to write."""
+def probe_environment(environment, log, frames=None, interval_ms=None, max_frames=None, counters_ms=None):
+    """`environment` with the probe loaded first and told where to write
+    (and, with counters_ms, how often to note the process's counters)."""
     env = dict(environment)
     overrides = env.get("WINEDLLOVERRIDES", "")
     env["WINEDLLOVERRIDES"] = (overrides + ";" if overrides else "") + "d3d8=n,b"
@@ -26,6 +27,8 @@ def probe_environment(environment, log, frames=None, interval_ms=None, max_frame
             env["FRAME_PROBE_FRAME_INTERVAL_MS"] = str(interval_ms)
         if max_frames is not None:
             env["FRAME_PROBE_MAX_FRAMES"] = str(max_frames)
+    if counters_ms is not None:
+        env["FRAME_PROBE_COUNTERS_MS"] = str(counters_ms)
     return env
 
 

@@ -91,6 +91,7 @@ void FrameRecorder::record(const BackBuffer& frame)
     const long long now = ticks();
     if (presents_++ == 0)
         firstPresent_ = now;
+    lastPresent_ = now;
     const long long ms = (now - firstPresent_) * 1000 / ticksPerSecond_;
 
     char head[160];
@@ -129,6 +130,22 @@ void FrameRecorder::record(const BackBuffer& frame)
         }
     }
     writeLine(line);
+}
+
+bool FrameRecorder::countersDue() const
+{
+    if (settings_.countersIntervalMs == 0 || presents_ == 0)
+        return false;
+    return lastCounters_ < 0 || (lastPresent_ - lastCounters_) * 1000 / ticksPerSecond_ >= settings_.countersIntervalMs;
+}
+
+void FrameRecorder::noteCounters(unsigned long long commit, long handles)
+{
+    lastCounters_ = lastPresent_;
+    char line[160];
+    std::snprintf(line, sizeof(line), "counters t=%lld presents=%lu commit=%llu handles=%ld",
+                  (lastPresent_ - firstPresent_) * 1000 / ticksPerSecond_, presents_, commit, handles);
+    note(line);
 }
 
 // 24-bit, bottom-up: the plainest BMP every reader takes.

@@ -8,7 +8,11 @@
 // last pixel of each axis: corners, edge middles and the centre. A back buffer
 // that could not be read has "samples=none" instead. Other events are lines
 // beginning with "# " (the system library forwarded to, device creation and
-// reset with their sizes and results).
+// reset with their sizes and results). When asked, the process's counters
+// are noted every so often, at a present:
+//   # counters t=<ms, as above> presents=<count so far> commit=<bytes>
+//     handles=<count>
+// (process_counters.h says what the two figures are.)
 #pragma once
 
 #include <cstdio>
@@ -32,6 +36,7 @@ public:
         std::string framesDirectory;
         unsigned frameIntervalMs = 1000;
         unsigned maxFrames = 200;
+        unsigned countersIntervalMs = 0; // 0: no counters noted
     };
 
     explicit FrameRecorder(Settings settings);
@@ -39,6 +44,9 @@ public:
 
     void record(const BackBuffer& frame);
     void note(const std::string& text);
+    // Whether the counters are due at this present (after record()).
+    bool countersDue() const;
+    void noteCounters(unsigned long long commit, long handles);
 
 private:
     bool saveBitmap(const BackBuffer& frame, const std::string& path) const;
@@ -50,6 +58,8 @@ private:
     unsigned framesSaved_ = 0;
     long long firstPresent_ = 0;
     long long lastSaved_ = 0;
+    long long lastPresent_ = 0;
+    long long lastCounters_ = -1;
     long long ticksPerSecond_ = 1;
 };
 

@@ -6,7 +6,8 @@
 
 class RealDevice {
  public:
-  RealDevice() {
+  // D3DCREATE_MULTITHREADED added to `behaviour` lets a second thread draw, as the player's render thread does.
+  explicit RealDevice(DWORD behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
     library_ = LoadLibraryA("d3d9.dll");
     if (!library_) return;
     using Create = IDirect3D9*(WINAPI*)(UINT);
@@ -18,7 +19,7 @@ class RealDevice {
     present.SwapEffect = D3DSWAPEFFECT_DISCARD;
     present.BackBufferFormat = D3DFMT_UNKNOWN;
     present.hDeviceWindow = window_;
-    d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &present,
+    d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, behaviour, &present,
                        &device_);
   }
   ~RealDevice() {
