@@ -108,3 +108,48 @@ TEST_F(ZipPackLookupTest, OverlongEntryNamesNeverMatchACutName)
     EXPECT_EQ(lookUpInZipPack(path, packEntryKey(longName.substr(0, 259).c_str()), false).outcome,
               ZipPackLookup::NotInPack);
 }
+
+// Sizes stated in the headers that the content does not have leave the entry
+// unreadable; sizes in zip64 fields that hold read.
+TEST_F(ZipPackLookupTest, EntriesReadOnlyWhenTheirStatedSizesHold)
+{
+    const uint64_t over4GiB = (uint64_t{1} << 32) + 5;
+    struct Case {
+        const char* name;
+        ZipBuilder::Method method;
+        std::optional<uint64_t> claimedSize;
+        bool zip64;
+        const char* content;
+        ZipPackLookup::Outcome expected;
+    };
+    const Case cases[] = {
+        {"zip64.bin", ZipBuilder::Stored, {}, true, "zip64 sizes", ZipPackLookup::Read},
+        {"zip64-deflated.bin", ZipBuilder::Deflated, {}, true, "zip64 sizes", ZipPackLookup::Read},
+        // Where uLong has 32 bits, minizip's plain record states 5 bytes for
+        // these: a read of 5 must not pass for the whole entry.
+        {"deflated-over-4-gib.bin", ZipBuilder::Deflated, over4GiB, false, "far more than five", ZipPackLookup::Unreadable},
+        {"stored-over-4-gib.bin", ZipBuilder::Stored, over4GiB, false, "short", ZipPackLookup::Unreadable},
+        {"deflated-longer.bin", ZipBuilder::Deflated, 1u << 20, false, "short", ZipPackLookup::Unreadable},
+        {"deflated-shorter.bin", ZipBuilder::Deflated, 4, false, "short", ZipPackLookup::Unreadable},
+    };
+    ZipBuilder zip;
+    for (const Case& c : cases) {
+        ZipBuilder::Entry entry;
+        entry.name = c.name;
+        entry.content = c.content;
+        entry.method = c.method;
+        entry.claimedSize = c.claimedSize;
+        entry.zip64 = c.zip64;
+        zip.add(entry);
+    }
+    const std::string path = pack("claims.zip", zip);
+    for (const Case& c : cases) {
+        const ZipPackLookup found = lookUpInZipPack(path, packEntryKey(c.name), false);
+        EXPECT_EQ(found.outcome, c.expected) << c.name;
+        if (found.outcome == ZipPackLookup::Read)
+            EXPECT_EQ(contentOf(found), c.content) << c.name;
+        else
+            EXPECT_EQ(found.data, nullptr) << c.name;
+        freeResourceBuffer(found.data);
+    }
+}
