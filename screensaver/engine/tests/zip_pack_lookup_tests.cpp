@@ -1,6 +1,7 @@
 #include "screensaver/engine/resource_buffer.h"
 #include "screensaver/engine/resource_path.h"
 #include "screensaver/engine/zip_pack_lookup.h"
+#include "screensaver/ph/tests/stated_size_cases.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
@@ -113,39 +114,10 @@ TEST_F(ZipPackLookupTest, OverlongEntryNamesNeverMatchACutName)
 // unreadable; sizes in zip64 fields that hold read.
 TEST_F(ZipPackLookupTest, EntriesReadOnlyWhenTheirStatedSizesHold)
 {
-    const uint64_t over4GiB = (uint64_t{1} << 32) + 5;
-    struct Case {
-        const char* name;
-        ZipBuilder::Method method;
-        std::optional<uint64_t> claimedSize;
-        bool zip64;
-        const char* content;
-        ZipPackLookup::Outcome expected;
-    };
-    const Case cases[] = {
-        {"zip64.bin", ZipBuilder::Stored, {}, true, "zip64 sizes", ZipPackLookup::Read},
-        {"zip64-deflated.bin", ZipBuilder::Deflated, {}, true, "zip64 sizes", ZipPackLookup::Read},
-        // Where uLong has 32 bits, minizip's plain record states 5 bytes for
-        // these: a read of 5 must not pass for the whole entry.
-        {"deflated-over-4-gib.bin", ZipBuilder::Deflated, over4GiB, false, "far more than five", ZipPackLookup::Unreadable},
-        {"stored-over-4-gib.bin", ZipBuilder::Stored, over4GiB, false, "short", ZipPackLookup::Unreadable},
-        {"deflated-longer.bin", ZipBuilder::Deflated, 1u << 20, false, "short", ZipPackLookup::Unreadable},
-        {"deflated-shorter.bin", ZipBuilder::Deflated, 4, false, "short", ZipPackLookup::Unreadable},
-    };
-    ZipBuilder zip;
-    for (const Case& c : cases) {
-        ZipBuilder::Entry entry;
-        entry.name = c.name;
-        entry.content = c.content;
-        entry.method = c.method;
-        entry.claimedSize = c.claimedSize;
-        entry.zip64 = c.zip64;
-        zip.add(entry);
-    }
-    const std::string path = pack("claims.zip", zip);
-    for (const Case& c : cases) {
+    const std::string path = folder.write("claims.zip", statedSizePack());
+    for (const StatedSizeCase& c : statedSizeCases()) {
         const ZipPackLookup found = lookUpInZipPack(path, packEntryKey(c.name), false);
-        EXPECT_EQ(found.outcome, c.expected) << c.name;
+        EXPECT_EQ(found.outcome, c.holds ? ZipPackLookup::Read : ZipPackLookup::Unreadable) << c.name;
         if (found.outcome == ZipPackLookup::Read)
             EXPECT_EQ(contentOf(found), c.content) << c.name;
         else

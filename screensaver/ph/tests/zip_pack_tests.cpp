@@ -1,6 +1,7 @@
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/read_line.h"
 #include "screensaver/ph/tests/file_system_fixture.h"
+#include "screensaver/ph/tests/stated_size_cases.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
 namespace {
@@ -95,42 +96,13 @@ TEST_F(PackTest, NamesOf256CharactersOrMoreAreNeverFound)
 // from a file or (nested) from memory; sizes in zip64 fields that hold do.
 TEST_F(PackTest, EntriesReadOnlyWhenTheirStatedSizesHold)
 {
-    const uint64_t over4GiB = (uint64_t{1} << 32) + 5;
-    struct Case {
-        const char* name;
-        ZipBuilder::Method method;
-        std::optional<uint64_t> claimedSize;
-        bool zip64;
-        const char* content;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"zip64.bin", ZipBuilder::Stored, {}, true, "zip64 sizes", "zip64 sizes"},
-        {"zip64-deflated.bin", ZipBuilder::Deflated, {}, true, "zip64 sizes", "zip64 sizes"},
-        // Where uLong has 32 bits, minizip's plain record states 5 bytes for
-        // these: a read of 5 must not pass for the whole entry.
-        {"deflated-over-4-gib.bin", ZipBuilder::Deflated, over4GiB, false, "far more than five", "<null>"},
-        {"stored-over-4-gib.bin", ZipBuilder::Stored, over4GiB, false, "short", "<null>"},
-        {"deflated-longer.bin", ZipBuilder::Deflated, 1u << 20, false, "short", "<null>"},
-        {"deflated-shorter.bin", ZipBuilder::Deflated, 4, false, "short", "<null>"},
-    };
-    ZipBuilder zip;
-    for (const Case& c : cases) {
-        ZipBuilder::Entry entry;
-        entry.name = c.name;
-        entry.content = c.content;
-        entry.method = c.method;
-        entry.claimedSize = c.claimedSize;
-        entry.zip64 = c.zip64;
-        zip.add(entry);
-    }
-    const std::string inner = zip.bytes();
+    const std::string inner = statedSizePack();
     folder.write("pack.zip", inner);
     folder.write("nested.pak", ZipBuilder().add("nested.pak", inner).bytes());
     for (const bool nested : {false, true}) {
         ASSERT_TRUE(fs->mount(nested ? "nested.pak" : "pack.zip", "", nested));
-        for (const Case& c : cases)
-            EXPECT_EQ(read(fs, c.name), c.expected) << c.name << (nested ? " (nested)" : "");
+        for (const StatedSizeCase& c : statedSizeCases())
+            EXPECT_EQ(read(fs, c.name), c.holds ? c.content : "<null>") << c.name << (nested ? " (nested)" : "");
         fs->unmount();
     }
 }
