@@ -1,9 +1,9 @@
 // Arbitrary bytes as an engine resource pack (through a file, as the engine
 // opens its packs). A lookup finds the pack unavailable exactly when it does
-// not open as a pack. Every entry that minizip lists, looked up by its name,
-// is found: read whole, with the size and checksum of the first entry of
-// that name, or refused as unreadable, always so when it is encrypted or the
-// pack has a password.
+// not open as a pack, and a key that no entry can have in no entry. Every
+// name that minizip lists is found: read whole, with the size and checksum of
+// the first entry of that name, or refused as unreadable, always so when it
+// is encrypted or the pack has a password.
 #include "screensaver/engine/resource_buffer.h"
 #include "screensaver/engine/resource_path.h"
 #include "screensaver/engine/zip_pack_lookup.h"
@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const std::string& path = input.path();
 
     const bool opens = opensAsZipPack(path);
+    // A key longer than any name that is compared walks every entry in vain.
+    const ZipPackLookup absent = lookUpInZipPack(path, std::string(kMaxResourcePath, 'X'), false);
+    check(absent.outcome == (opens ? ZipPackLookup::NotInPack : ZipPackLookup::PackUnavailable));
+    check(absent.data == nullptr);
     const std::vector<ZipFuzzInput::Entry> entries = input.entries();
-    if (entries.empty()) {
-        const ZipPackLookup lookup = lookUpInZipPack(path, "NOT IN PACK", false);
-        check(lookup.outcome == (opens ? ZipPackLookup::NotInPack : ZipPackLookup::PackUnavailable));
-        check(lookup.data == nullptr);
+    if (entries.empty())
         return 0;
-    }
     check(opens);
 
     for (const ZipFuzzInput::Entry& entry : entries) {

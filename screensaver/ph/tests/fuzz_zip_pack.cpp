@@ -1,10 +1,11 @@
 // Arbitrary bytes as a framework pack, opened twice: from memory through our
-// own I/O callbacks and from a file through minizip's. Every entry that
-// minizip lists, asked for by its name, gives nothing or the whole entry that
-// minizip itself locates by that name, with its size and checksum. The memory
-// pack never gives what the file does not give alike; it may refuse more,
-// since its seeks past the end fail where a file's succeed (a record that
-// claims more bytes than the archive holds). A password never reads anything.
+// own I/O callbacks and from a file through minizip's. Every name that
+// minizip lists, and one most likely absent, gives nothing or the whole entry
+// that minizip itself locates by that name, with its size and checksum. The
+// memory pack never gives what the file does not give alike; it may refuse
+// more, since its seeks past the end fail where a file's succeed (a record
+// that claims more bytes than the archive holds). A password never reads
+// anything.
 #include "screensaver/ph/data.h"
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/tests/zip_fuzz_input.h"
@@ -67,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         check(!fromFile->readEntry(entries.front().name, "password"));
         check(!fromMemory || !fromMemory->readEntry(entries.front().name, "password"));
     }
-    for (const ZipFuzzInput::Entry& entry : entries) {
-        const std::string& name = entry.name;
-        if (name.find('\0') != std::string::npos)
-            continue;
+    // Every listed name, and one that is most likely absent, so that the
+    // search walks the whole directory.
+    std::vector<std::string> names{"no/such/entry"};
+    for (const ZipFuzzInput::Entry& entry : entries)
+        if (entry.name.find('\0') == std::string::npos)
+            names.push_back(entry.name);
+    for (const std::string& name : names) {
         Bytes inFile(fromFile->readEntry(name, ""), ph::adopt);
         if (inFile)
             checkAgainstLocatedEntry(input.path(), name, inFile);

@@ -2,10 +2,11 @@
 """Writes the seed archives of the two ZIP pack fuzz targets into a folder.
 
 Real archives, each small: stored and deflated entries, an empty archive,
-names at the two name limits (the framework's packs find names of up to 255
-characters, the engine's up to 259) and one past each, and a zip64 archive,
-whose records zipfile writes only for archives over 4 GiB, so it is put
-together here by hand.
+names at the two name limits and just past them (the framework's packs find
+names of up to 255 characters, minizip looks them up in a buffer of 257; the
+engine's find up to 259, in a buffer of 261), and a zip64 archive, whose
+records zipfile writes only for archives over 4 GiB, so it is put together
+here by hand.
 """
 import os
 import struct
@@ -51,7 +52,7 @@ def main(folder):
     write_zip(os.path.join(folder, "empty.zip"), [])
     write_zip(os.path.join(folder, "long_names.zip"), [
         (letter * length, letter.encode(), zipfile.ZIP_STORED)
-        for letter, length in (("a", 255), ("b", 256), ("c", 259), ("d", 260))
+        for letter, length in (("a", 255), ("b", 256), ("c", 257), ("d", 259), ("e", 260), ("f", 261))
     ])
     with open(os.path.join(folder, "zip64.zip"), "wb") as out:
         out.write(zip64_archive("data/big.bin", b"zip64 sizes"))
