@@ -4,7 +4,7 @@
 #
 # The Windows builds link the static libraries that scripts/bootstrap-deps.sh
 # built from Debian's sources into DEPS_PREFIX; the host build links Debian's
-# own packages.
+# own packages, minizip excepted (see below).
 function(_dependency name library)
   cmake_parse_arguments(ARG "" "PREFIX;HOST_LIBRARY" "LINK;DEFINES" ${ARGN})
   if(WIN32)
@@ -48,4 +48,32 @@ else()
   _dependency(zlib z)
   _dependency(log4cplus log4cplus LINK Threads::Threads)
 endif()
-_dependency(minizip minizip LINK deps::zlib)
+# The host builds compile the unzip that ships, from the zlib source the
+# Windows builds unpack: Debian's minizip 1.1 never reads zip64 sizes on a
+# 64-bit host (it looks for an all-ones unsigned long, not 0xFFFFFFFF), and
+# the fuzz targets need minizip's coverage to explore it.
+if(NOT WIN32)
+  if(DEFINED ENV{COMPANIONS_CACHE})
+    set(_cache $ENV{COMPANIONS_CACHE})
+  else()
+    set(_cache /var/cache/companions)
+  endif()
+  file(GLOB _sources ${_cache}/src/zlib-*/contrib/minizip/unzip.c)
+  list(SORT _sources)
+  list(POP_BACK _sources _unzip)
+endif()
+if(_unzip)
+  get_filename_component(_minizip ${_unzip} DIRECTORY)
+  add_library(minizip_shipped STATIC ${_minizip}/unzip.c ${_minizip}/ioapi.c)
+  # Our includes name <minizip/unzip.h>: its parent folder goes first.
+  target_include_directories(minizip_shipped BEFORE PUBLIC ${_minizip}/..)
+  target_compile_options(minizip_shipped PRIVATE -w)
+  target_link_libraries(minizip_shipped PUBLIC deps::zlib)
+  add_library(deps::minizip ALIAS minizip_shipped)
+else()
+  if(NOT WIN32)
+    message(WARNING "no zlib source under ${_cache}/src (scripts/bootstrap.sh unpacks it): "
+                    "the host builds use Debian's minizip, without zip64 and without coverage")
+  endif()
+  _dependency(minizip minizip LINK deps::zlib)
+endif()

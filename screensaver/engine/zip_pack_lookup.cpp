@@ -25,7 +25,7 @@ private:
 
 // Reads the current entry whole. The size must come out exactly and the
 // checksum must hold, or the entry counts as unreadable.
-ZipPackLookup readCurrentEntry(unzFile pack, const unz_file_info& info)
+ZipPackLookup readCurrentEntry(unzFile pack, const unz_file_info64& info)
 {
     ZipPackLookup result;
     result.outcome = ZipPackLookup::Unreadable;
@@ -63,9 +63,11 @@ ZipPackLookup lookUpInZipPack(const std::string& packPath, const std::string& en
 
     result.outcome = ZipPackLookup::NotInPack;
     for (int status = unzGoToFirstFile(pack.get()); status == UNZ_OK; status = unzGoToNextFile(pack.get())) {
-        unz_file_info info;
+        // The 64-bit record: where uLong has 32 bits, the plain one cuts a
+        // zip64 size to its low half.
+        unz_file_info64 info;
         char name[kMaxResourcePath + 1];
-        if (unzGetCurrentFileInfo(pack.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(pack.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             continue;
         // A name that does not fit could only match a cut copy of itself.
         if (info.size_filename >= kMaxResourcePath)

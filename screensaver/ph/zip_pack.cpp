@@ -107,11 +107,14 @@ Data<char>* ZipPack::readEntry(const std::string& name, const std::string& passw
     if (unzLocateFile(handle_, entryName.c_str(), IgnoreCase) != UNZ_OK)
         return nullptr;
 
-    unz_file_info info{};
-    if (unzGetCurrentFileInfo(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    // The 64-bit sizes: where uLong has 32 bits, the plain record cuts a
+    // zip64 size to its low half, and a read of that many bytes would pass
+    // for the whole entry.
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return nullptr;
     const bool encrypted = (info.flag & 1) != 0;
-    if (!password.empty() || encrypted || info.uncompressed_size == 0 || info.uncompressed_size > 0xFFFFFFFFul)
+    if (!password.empty() || encrypted || info.uncompressed_size == 0 || info.uncompressed_size > 0xFFFFFFFFu)
         return nullptr;
     if (unzOpenCurrentFile(handle_) != UNZ_OK)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "screensaver/engine/resource_buffer.h"
 #include "screensaver/engine/resource_path.h"
 #include "screensaver/engine/zip_pack_lookup.h"
+#include "screensaver/ph/tests/stated_size_cases.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
@@ -107,4 +108,20 @@ TEST_F(ZipPackLookupTest, OverlongEntryNamesNeverMatchACutName)
               ZipPackLookup::NotInPack);
     EXPECT_EQ(lookUpInZipPack(path, packEntryKey(longName.substr(0, 259).c_str()), false).outcome,
               ZipPackLookup::NotInPack);
+}
+
+// Sizes stated in the headers that the content does not have leave the entry
+// unreadable; sizes in zip64 fields that hold read.
+TEST_F(ZipPackLookupTest, EntriesReadOnlyWhenTheirStatedSizesHold)
+{
+    const std::string path = folder.write("claims.zip", statedSizePack());
+    for (const StatedSizeCase& c : statedSizeCases()) {
+        const ZipPackLookup found = lookUpInZipPack(path, packEntryKey(c.name), false);
+        EXPECT_EQ(found.outcome, c.holds ? ZipPackLookup::Read : ZipPackLookup::Unreadable) << c.name;
+        if (found.outcome == ZipPackLookup::Read)
+            EXPECT_EQ(contentOf(found), c.content) << c.name;
+        else
+            EXPECT_EQ(found.data, nullptr) << c.name;
+        freeResourceBuffer(found.data);
+    }
 }

@@ -35,6 +35,29 @@ std::string deflateRaw(const std::string& input)
     return out;
 }
 
+// The sizes as the headers state them: 32-bit fields, or all ones with the
+// real values in a zip64 extra field.
+struct StatedSizes {
+    uint64_t compressed;
+    uint64_t uncompressed;
+    bool forceZip64;
+    bool zip64() const { return forceZip64 || compressed >= 0xFFFFFFFFu || uncompressed >= 0xFFFFFFFFu; }
+    uint32_t field(uint64_t size) const { return zip64() ? 0xFFFFFFFFu : static_cast<uint32_t>(size); }
+    std::string extra() const
+    {
+        std::string out;
+        if (!zip64())
+            return out;
+        put16(out, 0x0001);
+        put16(out, 16);
+        put32(out, static_cast<uint32_t>(uncompressed));
+        put32(out, static_cast<uint32_t>(uncompressed >> 32));
+        put32(out, static_cast<uint32_t>(compressed));
+        put32(out, static_cast<uint32_t>(compressed >> 32));
+        return out;
+    }
+};
+
 } // namespace
 
 ZipBuilder& ZipBuilder::add(const std::string& name, const std::string& content, Method method)
@@ -64,6 +87,13 @@ std::string ZipBuilder::bytes() const
             crc ^= 0x5A5A5A5Au;
         const uint32_t flags = entry.markedEncrypted ? 1u : 0u;
         const uint32_t offset = static_cast<uint32_t>(out.size());
+        StatedSizes sizes{payload.size(), entry.content.size(), entry.zip64};
+        if (entry.claimedSize) {
+            sizes.uncompressed = *entry.claimedSize;
+            if (entry.method == Stored)
+                sizes.compressed = *entry.claimedSize;
+        }
+        const std::string extra = sizes.extra();
 
         put32(out, 0x04034b50);
         put16(out, 20);
@@ -72,11 +102,12 @@ std::string ZipBuilder::bytes() const
         put16(out, 0);
         put16(out, 0x21);
         put32(out, crc);
-        put32(out, static_cast<uint32_t>(payload.size()));
-        put32(out, static_cast<uint32_t>(entry.content.size()));
+        put32(out, sizes.field(sizes.compressed));
+        put32(out, sizes.field(sizes.uncompressed));
         put16(out, static_cast<uint32_t>(entry.name.size()));
-        put16(out, 0);
+        put16(out, static_cast<uint32_t>(extra.size()));
         out += entry.name;
+        out += extra;
         out += payload;
 
         put32(directory, 0x02014b50);
@@ -87,16 +118,17 @@ std::string ZipBuilder::bytes() const
         put16(directory, 0);
         put16(directory, 0x21);
         put32(directory, crc);
-        put32(directory, static_cast<uint32_t>(payload.size()));
-        put32(directory, static_cast<uint32_t>(entry.content.size()));
+        put32(directory, sizes.field(sizes.compressed));
+        put32(directory, sizes.field(sizes.uncompressed));
         put16(directory, static_cast<uint32_t>(entry.name.size()));
-        put16(directory, 0);
+        put16(directory, static_cast<uint32_t>(extra.size()));
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
         put32(directory, 0);
         put32(directory, offset);
         directory += entry.name;
+        directory += extra;
     }
     const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
     out += directory;

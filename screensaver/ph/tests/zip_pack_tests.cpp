@@ -1,6 +1,7 @@
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/read_line.h"
 #include "screensaver/ph/tests/file_system_fixture.h"
+#include "screensaver/ph/tests/stated_size_cases.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
 namespace {
@@ -89,6 +90,21 @@ TEST_F(PackTest, NamesOf256CharactersOrMoreAreNeverFound)
     ASSERT_TRUE(fs->mount("pack.zip", "", false));
     EXPECT_EQ(read(fs, name255), "ok");
     EXPECT_EQ(read(fs, name256), "<null>");
+}
+
+// Sizes stated in the headers that the content does not have never read,
+// from a file or (nested) from memory; sizes in zip64 fields that hold do.
+TEST_F(PackTest, EntriesReadOnlyWhenTheirStatedSizesHold)
+{
+    const std::string inner = statedSizePack();
+    folder.write("pack.zip", inner);
+    folder.write("nested.pak", ZipBuilder().add("nested.pak", inner).bytes());
+    for (const bool nested : {false, true}) {
+        ASSERT_TRUE(fs->mount(nested ? "nested.pak" : "pack.zip", "", nested));
+        for (const StatedSizeCase& c : statedSizeCases())
+            EXPECT_EQ(read(fs, c.name), c.holds ? c.content : "<null>") << c.name << (nested ? " (nested)" : "");
+        fs->unmount();
+    }
 }
 
 TEST_F(PackTest, PasswordCannotBeUsedWithoutDecryption)
