@@ -1,5 +1,6 @@
 // Decoding speed of the clip (Ogg packets to packed YCbCr pictures) against
-// ffmpeg's single-threaded decode of the same file, and the clip's heap use
+// ffmpeg's single-threaded decode of the same file and against libtheora
+// alone (the decoder with nothing kept or packed), and the clip's heap use
 // while it plays the file twice round.
 //
 // Usage: clip_decode_bench <movie.ogv> [ffmpeg command, default "ffmpeg"]
@@ -283,6 +284,12 @@ int main(int argc, char** argv)
                 ratio(loopingBest.cpu, ffmpegBest.cpu));
     std::printf("  ratio libtheora/ffmpeg    %8.2f      %8.2f\n",
                 ratio(libraryBest.real, ffmpegBest.real), ratio(libraryBest.cpu, ffmpegBest.cpu));
+    // What the clip adds to the decoder's own work: keeping, packing and
+    // reading the stream.
+    std::printf("  ratio clip/libtheora      %8.2f      %8.2f      (target >= 0.90)\n",
+                ratio(best.real, libraryBest.real), ratio(best.cpu, libraryBest.cpu));
+    std::printf("  ratio looping/libtheora   %8.2f      %8.2f      (target >= 0.95)\n",
+                ratio(loopingBest.real, libraryBest.real), ratio(loopingBest.cpu, libraryBest.cpu));
 
     if (!heapMeasured()) {
         std::printf("memory: not measured by this build (no glibc heap figures)\n");
