@@ -135,8 +135,8 @@ Times ffmpegTimes(const std::string& ffmpeg, const std::string& path)
 // One pass through the movie, every picture in turn, as fast as the clip
 // decodes them; the number of pictures decoded. On a clip that has played
 // before, the clock wraps to the start and the clip decodes the movie again
-// from its first packet, into the window storage it already has: the pass a
-// screen saver repeats for as long as it runs.
+// from its first packet, with the decoder and buffers it already has: the
+// pass a screen saver repeats for as long as it runs.
 int playOnePass(wf::TheoraVideoClip& clip)
 {
     int handed = 1; // picture 0 is decoded but never handed out
@@ -151,8 +151,9 @@ int playOnePass(wf::TheoraVideoClip& clip)
 }
 
 // The decoder library alone on the same file: every packet of the first
-// Theora stream through th_decode_packetin, nothing kept or packed. The
-// ceiling for the clip, which does this and more.
+// Theora stream through th_decode_packetin, nothing kept or packed. Each run
+// sets up a new decoder and a buffer holding the whole file, as a new clip
+// does; a later pass of a clip sets up nothing, so its ratio can pass 1.
 int decodeOnly(const std::vector<char>& bytes)
 {
     ogg_sync_state sync;
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("decode %dx%d, %d pictures (best of 5)    wall clock    CPU time\n", size.width, size.height, pictures);
     std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s   (first pass of a new clip)\n", best.real, best.cpu);
-    std::printf("  TheoraVideoClip, looping  %8.1f /s   %8.1f /s   (a later pass: decoded again into the same window)\n",
+    std::printf("  TheoraVideoClip, looping  %8.1f /s   %8.1f /s   (a later pass: decoded again from the start)\n",
                 loopingBest.real, loopingBest.cpu);
     std::printf("  ffmpeg -threads 1         %8.1f /s   %8.1f /s\n", ffmpegBest.real, ffmpegBest.cpu);
     std::printf("  libtheora alone           %8.1f /s   %8.1f /s   (packets decoded, nothing kept)\n",
