@@ -12,9 +12,9 @@
 
 namespace wf {
 
-// The most recently decoded pictures, oldest first, at most `capacity` of
-// them. Storage of an evicted picture is reused for the next one, so steady
-// playback does not allocate.
+// The pictures most recently given to keep, oldest first, at most
+// `capacity` of them. Storage of an evicted picture is reused for the next
+// one, so steady playback does not allocate.
 class PictureWindow {
 public:
     explicit PictureWindow(size_t capacity);

@@ -18,6 +18,12 @@ bool isPlayable(const th_info& info)
         && info.pixel_fmt != TH_PF_RSVD;
 }
 
+// A data packet (first bit clear) of an intra frame (second bit clear).
+bool isKeyframe(const ogg_packet& packet)
+{
+    return packet.bytes > 0 && (packet.packet[0] & 0xC0) == 0;
+}
+
 } // namespace
 
 TheoraVideoClip::TheoraVideoClip(ph::IInputStream* input, size_t windowPictures)
@@ -180,7 +186,7 @@ void TheoraVideoClip::completeHeaders()
     // made and no picture is ever produced.
     if (!setup_)
         return;
-    decoder_ = th_decode_alloc(&info_, setup_);
+    makeDecoder();
     if (havePacket && decodePacket(packet, true))
         firstPassPictures_ = passPictures_;
     fillQueue();
@@ -188,21 +194,42 @@ void TheoraVideoClip::completeHeaders()
 
 bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
 {
+    if (!decoder_)
+        return false;
+    // A keyframe decodes the same whatever the decoder saw before, and the
+    // pictures after it refer back no further. Anything else at the start of
+    // a rewound pass would refer to the pictures of the pass before, where
+    // the first pass had none: it gets a decoder that has seen nothing.
+    if (!decoderInStep_ && !isKeyframe(packet) && !makeDecoder())
+        return false;
     // The empty packet of a repeated picture is a frame too: it shows the
     // picture before it again for its own frame period. Dropping it would
     // shorten the movie and run every later picture early.
-    if (!decoder_)
-        return false;
     const int result = th_decode_packetin(decoder_, &packet, nullptr);
     if (result != 0 && result != TH_DUPFRAME)
         return false;
-    const int32_t frameNumber = static_cast<int32_t>(passPictures_++);
-    if (!keep)
+    decoderInStep_ = true;
+    const uint32_t frameNumber = passPictures_++;
+    const bool askedNow = packingNow_.into && frameNumber == packingNow_.index;
+    if (!keep && !askedNow)
         return true;
     if (th_decode_ycbcr_out(decoder_, planes_) != 0)
         return true;
-    window_.keep(planes_, PictureRegion{info_.pic_x, info_.pic_y, width_, height_}, frameNumber);
+    const PictureRegion region{info_.pic_x, info_.pic_y, width_, height_};
+    if (askedNow)
+        packingNow_.packed = packYCbCr(planes_, region, packingNow_.into->elements);
+    else
+        window_.keep(planes_, region, static_cast<int32_t>(frameNumber));
     return true;
+}
+
+bool TheoraVideoClip::makeDecoder()
+{
+    if (decoder_)
+        th_decode_free(decoder_);
+    decoder_ = th_decode_alloc(&info_, setup_);
+    decoderInStep_ = true;
+    return decoder_ != nullptr;
 }
 
 // The one way forward through the movie, for the first pass and a rewound
@@ -270,11 +297,12 @@ bool TheoraVideoClip::rewind()
     inputEnded_ = false;
     tailPadded_ = false;
     videoStream_->reset();
-    if (decoder_)
-        th_decode_free(decoder_);
-    decoder_ = th_decode_alloc(&info_, setup_);
     passPictures_ = 0;
-    if (!decoder_)
+    // The decoder is kept: a new one would take its memory afresh on every
+    // loop. It still holds the pictures of the pass before until its first
+    // keyframe (see decodePacket).
+    decoderInStep_ = false;
+    if (!decoder_ && !makeDecoder())
         return false;
     // The leading beginning-of-stream pages as the header scan took them:
     // only the one that opened the video stream is fed to it.
@@ -307,9 +335,8 @@ bool TheoraVideoClip::restartPass()
     return false;
 }
 
-ph::Pointer<VideoFrame> TheoraVideoClip::handOut(const StoredPicture& picture)
+ph::Pointer<VideoFrame>* TheoraVideoClip::handOutBuffer(uint32_t pixelCount)
 {
-    const uint32_t pixelCount = picture.pixelCount();
     ph::Pointer<VideoFrame>* slot = nullptr;
     for (auto& buffer : handedOut_) {
         if (!buffer || (buffer->refCount() == 1 && buffer->count == pixelCount)) {
@@ -324,16 +351,22 @@ ph::Pointer<VideoFrame> TheoraVideoClip::handOut(const StoredPicture& picture)
         slot = &handedOut_[1];
     }
     if (!*slot) {
-        slot->adopt(new VideoFrame(pixelCount, picture.frameNumber()));
+        slot->adopt(new VideoFrame(pixelCount, -1));
         if ((*slot)->count != pixelCount) {
             slot->reset();
-            return {};
+            return nullptr;
         }
     }
-    (*slot)->frameNumber = picture.frameNumber();
-    if (!picture.pack((*slot)->elements))
+    return slot;
+}
+
+ph::Pointer<VideoFrame> TheoraVideoClip::handOut(const StoredPicture& picture)
+{
+    ph::Pointer<VideoFrame>* buffer = handOutBuffer(picture.pixelCount());
+    if (!buffer || !picture.pack((*buffer)->elements))
         return {};
-    return *slot;
+    (*buffer)->frameNumber = picture.frameNumber();
+    return *buffer;
 }
 
 ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
@@ -342,9 +375,17 @@ ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
         return handOut(*kept);
     if ((passBroken_ || passPictures_ > index) && !restartPass())
         return {};
+    ph::Pointer<VideoFrame>* buffer = handOutBuffer(width_ * height_);
+    if (!buffer)
+        return {};
+    packingNow_ = {index, buffer->get(), false};
     decodeUpTo(index + 1, 0);
-    const StoredPicture* kept = window_.find(static_cast<int32_t>(index));
-    return kept ? handOut(*kept) : ph::Pointer<VideoFrame>();
+    const bool packed = packingNow_.packed;
+    packingNow_ = {};
+    if (!packed)
+        return {};
+    (*buffer)->frameNumber = static_cast<int32_t>(index);
+    return *buffer;
 }
 
 uint32_t TheoraVideoClip::indexAt(float time) const

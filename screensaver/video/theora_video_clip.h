@@ -18,15 +18,16 @@ namespace wf {
 
 // An Ogg file's Theora stream as pictures by playback time.
 //
-// Only a window of the most recently decoded pictures is kept, each as the
-// plane samples it needs (a third of the memory of packed words); a picture
-// is packed into words when it is handed out. The clip still answers every
-// frameAt call exactly as if it kept every picture of the movie: it counts
-// the pictures of the first pass, and when a picture that has left the
-// window is asked for again (the clock wrapped, or went back), it rewinds
-// the input and decodes from the start up to that picture. When the input
-// cannot go back, the pictures still kept are handed out and the rewind is
-// tried again on the next wrap.
+// Only a window of recently decoded pictures is kept, each as the plane
+// samples it needs (a third of the memory of packed words): the pictures the
+// first pass decodes ahead of the clock, which are packed into words when
+// they are handed out. The clip still answers every frameAt call exactly as
+// if it kept every picture of the movie: it counts the pictures of the
+// first pass, and when a picture that is not kept is asked for again (the
+// clock wrapped, or went back), it rewinds the input and decodes from the
+// start up to that picture, which it packs straight from the decoder. When
+// the input cannot go back, the pictures still kept are handed out and the
+// rewind is tried again on the next wrap.
 class TheoraVideoClip : public VideoClip {
 public:
     // Enough for the pictures decoded ahead of the clock (at most 19) plus the
@@ -55,10 +56,12 @@ private:
     void scanHeaders();
     void completeHeaders();
     bool decodePacket(ogg_packet& packet, bool keep);
+    bool makeDecoder();
     void decodeUpTo(uint32_t pictures, uint32_t newPackets);
     void reachEnd();
     void fillQueue();
     ph::Pointer<VideoFrame> pictureAt(uint32_t index);
+    ph::Pointer<VideoFrame>* handOutBuffer(uint32_t pixelCount);
     ph::Pointer<VideoFrame> handOut(const StoredPicture& picture);
     bool rewind();
     bool restartPass();
@@ -72,6 +75,10 @@ private:
     th_comment comment_;
     th_setup_info* setup_ = nullptr;
     th_dec_ctx* decoder_ = nullptr;
+    // False from a rewind until the decoder has decoded a keyframe of the
+    // new pass or been made anew: until then it holds pictures of the pass
+    // before.
+    bool decoderInStep_ = true;
     th_ycbcr_buffer planes_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
@@ -99,6 +106,17 @@ private:
     // decode the same pictures over and over.
     bool rewindPaused_ = false;
     PictureWindow window_;
+    // The picture pictureAt decodes because it is asked for now (a rewound
+    // or later pass decodes each picture when the clock reaches it). It is
+    // packed straight from the decoder's planes into the buffer handed out
+    // and not kept: the pass goes on forward from it, and a copy in the
+    // window would cost every picture of every loop for the rare clock that
+    // goes back within a pass.
+    struct PackingNow {
+        uint32_t index = 0;
+        VideoFrame* into = nullptr;
+        bool packed = false;
+    } packingNow_;
     // Buffers of pictures handed out, reused once the caller has let go of
     // them: the caller keeps the picture on screen while it asks for the
     // next, so two take turns.

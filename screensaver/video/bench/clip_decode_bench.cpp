@@ -1,5 +1,6 @@
 // Decoding speed of the clip (Ogg packets to packed YCbCr pictures) against
-// ffmpeg's single-threaded decode of the same file, and the clip's heap use
+// ffmpeg's single-threaded decode of the same file and against libtheora
+// alone (the decoder with nothing kept or packed), and the clip's heap use
 // while it plays the file twice round.
 //
 // Usage: clip_decode_bench <movie.ogv> [ffmpeg command, default "ffmpeg"]
@@ -134,8 +135,8 @@ Times ffmpegTimes(const std::string& ffmpeg, const std::string& path)
 // One pass through the movie, every picture in turn, as fast as the clip
 // decodes them; the number of pictures decoded. On a clip that has played
 // before, the clock wraps to the start and the clip decodes the movie again
-// from its first packet, into the window storage it already has: the pass a
-// screen saver repeats for as long as it runs.
+// from its first packet, with the decoder and buffers it already has: the
+// pass a screen saver repeats for as long as it runs.
 int playOnePass(wf::TheoraVideoClip& clip)
 {
     int handed = 1; // picture 0 is decoded but never handed out
@@ -150,8 +151,9 @@ int playOnePass(wf::TheoraVideoClip& clip)
 }
 
 // The decoder library alone on the same file: every packet of the first
-// Theora stream through th_decode_packetin, nothing kept or packed. The
-// ceiling for the clip, which does this and more.
+// Theora stream through th_decode_packetin, nothing kept or packed. Each run
+// sets up a new decoder and a buffer holding the whole file, as a new clip
+// does; a later pass of a clip sets up nothing, so its ratio can pass 1.
 int decodeOnly(const std::vector<char>& bytes)
 {
     ogg_sync_state sync;
@@ -272,7 +274,7 @@ int main(int argc, char** argv)
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("decode %dx%d, %d pictures (best of 5)    wall clock    CPU time\n", size.width, size.height, pictures);
     std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s   (first pass of a new clip)\n", best.real, best.cpu);
-    std::printf("  TheoraVideoClip, looping  %8.1f /s   %8.1f /s   (a later pass: decoded again into the same window)\n",
+    std::printf("  TheoraVideoClip, looping  %8.1f /s   %8.1f /s   (a later pass: decoded again from the start)\n",
                 loopingBest.real, loopingBest.cpu);
     std::printf("  ffmpeg -threads 1         %8.1f /s   %8.1f /s\n", ffmpegBest.real, ffmpegBest.cpu);
     std::printf("  libtheora alone           %8.1f /s   %8.1f /s   (packets decoded, nothing kept)\n",
@@ -283,6 +285,12 @@ int main(int argc, char** argv)
                 ratio(loopingBest.cpu, ffmpegBest.cpu));
     std::printf("  ratio libtheora/ffmpeg    %8.2f      %8.2f\n",
                 ratio(libraryBest.real, ffmpegBest.real), ratio(libraryBest.cpu, ffmpegBest.cpu));
+    // What the clip adds to the decoder's own work: keeping, packing and
+    // reading the stream.
+    std::printf("  ratio clip/libtheora      %8.2f      %8.2f      (target >= 0.90)\n",
+                ratio(best.real, libraryBest.real), ratio(best.cpu, libraryBest.cpu));
+    std::printf("  ratio looping/libtheora   %8.2f      %8.2f      (target >= 0.95)\n",
+                ratio(loopingBest.real, libraryBest.real), ratio(loopingBest.cpu, libraryBest.cpu));
 
     if (!heapMeasured()) {
         std::printf("memory: not measured by this build (no glibc heap figures)\n");

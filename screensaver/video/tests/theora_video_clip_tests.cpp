@@ -93,6 +93,48 @@ std::vector<char> withRepeatedOpeningPages(const std::vector<char>& bytes)
     return result;
 }
 
+// The movie again with the packet of its first picture (its keyframe) left
+// out, or emptied (an empty packet repeats the picture before it, and there
+// is none): the movie then starts on a picture coded against one it does
+// not have.
+std::vector<char> withoutFirstKeyframe(const std::vector<char>& bytes, bool emptied)
+{
+    const Demuxed movie = demuxFirstStream(bytes);
+    if (movie.packets.size() < 5)
+        return {};
+    std::vector<char> result;
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, movie.serial);
+    auto takePages = [&](bool flush) {
+        ogg_page page;
+        while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            result.insert(result.end(), page.header, page.header + page.header_len);
+            result.insert(result.end(), page.body, page.body + page.body_len);
+        }
+    };
+    ogg_int64_t number = 0;
+    for (size_t i = 0; i < movie.packets.size(); ++i) {
+        std::vector<unsigned char> data = movie.packets[i];
+        if (i == 3 && !emptied)
+            continue;
+        if (i == 3)
+            data.clear();
+        ogg_packet packet = {};
+        packet.packet = data.data();
+        packet.bytes = static_cast<long>(data.size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == movie.packets.size();
+        packet.granulepos = i < 3 ? 0 : number;
+        packet.packetno = number++;
+        ogg_stream_packetin(&stream, &packet);
+        // Headers on pages of their own, as an encoder writes them.
+        takePages(i < 3);
+    }
+    takePages(true);
+    ogg_stream_clear(&stream);
+    return result;
+}
+
 struct OpenCase {
     const char* file;
     bool open;
@@ -349,6 +391,40 @@ INSTANTIATE_TEST_SUITE_P(Failures, ClipRewindFailureTest, testing::Values(
     RewindFailureCase{"seekBeforeTheEnd", FailingRewindStream::Failure::Seek, kFailBeforeTheEnd},
     RewindFailureCase{"readsBeforeTheEnd", FailingRewindStream::Failure::ReadsAfterSeek, kFailBeforeTheEnd}),
     [](const testing::TestParamInfo<RewindFailureCase>& info) { return std::string(info.param.name); });
+
+// A rewound pass goes on with the decoder that played the pass before, which
+// still holds that pass's pictures. A movie that starts on a keyframe makes
+// them irrelevant; one that does not must be decoded the way the first pass
+// decoded it (against no picture at all), on every pass.
+struct OpeningCase {
+    const char* name;
+    bool emptied;
+};
+
+class ClipRewoundOpeningTest : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(ClipRewoundOpeningTest, EveryPassDecodesAMovieWithoutItsKeyframeAlike)
+{
+    auto clip = openClip(withoutFirstKeyframe(fixtureBytes(kChanging), GetParam().emptied), 3);
+    ASSERT_TRUE(clip->isOpen());
+    // The next keyframe is picture 29 or 30: forty pictures reach past it.
+    std::vector<uint32_t> firstPass;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int index = 1; index <= 40; ++index) {
+            auto picture = clip->frameAt((index + 0.5f) / 25);
+            ASSERT_EQ(frameNumberOf(picture), index) << "pass " << pass;
+            const uint32_t sum = yuv420Checksum(*picture, 48, 32);
+            if (pass == 0)
+                firstPass.push_back(sum);
+            else
+                ASSERT_EQ(sum, firstPass[index - 1]) << "pass " << pass << " picture " << index;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, ClipRewoundOpeningTest, testing::Values(
+    OpeningCase{"keyframeLeftOut", false}, OpeningCase{"keyframeEmptied", true}),
+    [](const testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 TEST(ClipInputTest, ReadsInBlocksAndKeepsTheTailOfStreamsThatRefuseShortReads)
 {
