@@ -122,11 +122,18 @@ def run_bare(args, rate):
     return counters_from_notes(read_log(log)[1]), output
 
 
+def print_samples(args, rows):
+    if args.samples:
+        for name, span in rows:
+            print("%s, every sample after the warm-up:" % name)
+            print("\n".join("  %r" % sample for sample in span.samples))
+
+
 def case_saver(args):
     saver = Span(run_saver(args), args.warm_up)
     check(saver.usable() and saver.rate() > 0, "the screen saver: too few counter samples after the warm-up (%d)"
           % len(saver.samples))
-    bare_samples, bare_output = run_bare(args, saver.rate())
+    bare_samples, bare_output = run_bare(args, args.bare_rate or saver.rate())
     bare = Span(bare_samples, args.warm_up)
     print("screen saver: %d s (warm-up %d s), movie %dx%d of 2 s, Wine's command-stream thread %s" % (
         args.seconds, args.warm_up, MOVIE_SIZE[0], MOVIE_SIZE[1], args.command_stream))
@@ -135,6 +142,7 @@ def case_saver(args):
     if bare.usable():
         rows.append(("bare Direct3D 8 program", bare))
     print("\n".join(table(rows, "presents")))
+    print_samples(args, rows)
     if args.check:
         verdict = saver_problem(saver, bare, SAVER_MARGIN)
         check(verdict is None, verdict)
@@ -165,6 +173,7 @@ def case_cinefeed(args):
     print([line for line in output.splitlines() if line.startswith("rounds ")][0])
     check(span.usable(), "the plug-in: too few counter samples (%d)" % len(span.samples))
     print("\n".join(table([("cinefeed.dll", span)], "rounds")))
+    print_samples(args, [("cinefeed.dll", span)])
     if args.check:
         verdict = plugin_problem(span, PLUGIN_BOUND)
         check(verdict is None, verdict)
@@ -235,6 +244,9 @@ def main():
     parser.add_argument("--movie", default=os.path.join("/tmp", "soak-movie-%dx%d-2s.ogv" % MOVIE_SIZE),
                         help="the 2-second movie, made here when missing")
     parser.add_argument("--seconds", type=int, default=600, help="how long each program runs")
+    parser.add_argument("--bare-rate", type=float,
+                        help="the bare program's presents a second, instead of the saver's (with "
+                             "--command-stream on, a high rate shows Wine's ring filling and then staying)")
     parser.add_argument("--host", help="cinefeed_soak.exe")
     parser.add_argument("--dll", help="cinefeed.dll")
     parser.add_argument("--rounds", type=int, default=1000, help="the plug-in's rounds after its warm-up")
@@ -242,6 +254,7 @@ def main():
     parser.add_argument("--command-stream", choices=("on", "off"), default="off",
                         help="Wine's Direct3D command-stream thread (see above)")
     parser.add_argument("--check", action="store_true", help="fail when the growth crosses its bound")
+    parser.add_argument("--samples", action="store_true", help="print every sample after the warm-up too")
     parser.add_argument("--wine", default="/usr/lib/wine/wine64")
     parser.add_argument("--prefix-variable", default="WINEPREFIX_WIN64")
     args = parser.parse_args()
