@@ -1,8 +1,19 @@
 #!/usr/bin/env python3
 """Plays a 60 s 1280 x 720 movie at 25 pictures a second through the screen
 saver's window procedure for two loops and prints what was presented, the
-peak memory and the CPU time per frame. Run inside the Wine harness:
-    run_benchmark.py --benchmark screensaver_benchmark.exe --movie MOVIE [--seconds 120]
+program's own work per picture beside libtheora alone, and the program's own
+share of the memory. Run inside the Wine harness:
+    run_benchmark.py --benchmark screensaver_benchmark.exe --bare bare_d3d8_loop.exe --movie MOVIE [--seconds 120]
+
+The playback runs as users run it. The own work and the memory share come
+from a second, shorter run with Wine's Direct3D command-stream thread off and
+Mesa's rasteriser on the calling thread: the platform's work then happens
+inside the Direct3D calls, which the benchmark times apart, and nothing of it
+runs beside the program's own steps (see screensaver_benchmark.cpp); and the
+command-stream ring's pages do not count for whichever program drew more
+(see testing/soak/soak.py). The memory share is the saver's private commit at
+the end, less that of the bare Direct3D 8 program drawing one textured quad
+of the movie's size over the same screen at the same present rate.
 """
 
 import argparse
@@ -14,7 +25,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests_e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "soak"))
 from saver_e2e import Saver  # noqa: E402
+from soak import command_stream  # noqa: E402
+
+MOVIE_SIZE = "1280x720"
+MEMORY_SECONDS = 60
 
 
 def make_movie(path):
@@ -22,14 +38,38 @@ def make_movie(path):
         return
     tmp = path + ".tmp.ogv"
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc2=s=1280x720:r=25:d=60", "-c:v", "libtheora", "-q:v", "6", "-g", "50", tmp],
+                    "testsrc2=s=%s:r=25:d=60" % MOVIE_SIZE, "-c:v", "libtheora", "-q:v", "6", "-g", "50", tmp],
                    check=True)
     os.replace(tmp, path)
+
+
+def play(args, seconds):
+    """The benchmark's report, or None when it failed."""
+    saver = Saver(args, "benchmark")
+    shutil.copy(args.movie, os.path.join(saver.folder, "movie.ogv"))
+    saver.configure(extra_line="current_scr = movie.ogv")
+    command_stream(args, saver.environment())
+    saver.start(str(seconds), "25", "movie.ogv")
+    code = saver.wait_exit(float(seconds) + 300)
+    saver.kill()
+    saver.output.close()
+    with open(os.path.join(saver.game, "wine-output.txt"), errors="replace") as f:
+        report = [line for line in f.read().splitlines() if not line.startswith(("0", "wine:", "qemu"))]
+    if code != 0:
+        print("\n".join(report))
+        return None
+    return report
+
+
+def commit_mb(text, pattern):
+    match = re.search(pattern, text)
+    return float(match.group(1)) if match else None
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--benchmark", required=True)
+    parser.add_argument("--bare", required=True, help="bare_d3d8_loop.exe")
     parser.add_argument("--movie", required=True, help="made here when missing")
     parser.add_argument("--seconds", default="120")
     parser.add_argument("--wine", default="/usr/lib/wine/wine64")
@@ -37,26 +77,42 @@ def main():
     args = parser.parse_args()
     args.scr = os.path.abspath(args.benchmark)
     args.artifacts = ""
-
     make_movie(args.movie)
-    saver = Saver(args, "benchmark")
-    shutil.copy(args.movie, os.path.join(saver.folder, "movie.ogv"))
-    saver.configure(extra_line="current_scr = movie.ogv")
-    usage = os.path.join(saver.game, "time.txt")
-    saver.start(args.seconds, "25", wrapper=("/usr/bin/time", "-v", "-o", usage))
-    code = saver.wait_exit(float(args.seconds) + 300)
-    saver.kill()
-    saver.output.close()
-    with open(os.path.join(saver.game, "wine-output.txt"), errors="replace") as f:
-        report = [line for line in f.read().splitlines() if not line.startswith(("0", "wine:", "qemu"))]
-    print("\n".join(report))
-    if os.path.exists(usage):
-        with open(usage) as f:
-            match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read())
-        if match:
-            rss = int(match.group(1)) / 1024.0
-            print("peak resident     %.1f MB for the whole Wine process (limit 150 MB: ratio %.2f)" % (rss, rss / 150))
-    return 0 if code == 0 else 1
+
+    print("playback as users run it, %s s:" % args.seconds)
+    args.command_stream = "on"
+    report = play(args, args.seconds)
+    if report is None:
+        return 1
+    print("\n".join("  " + line for line in report if not line.startswith(("own work", "libtheora alone"))))
+
+    print("own work and memory, Wine's command-stream thread off and Mesa's rasteriser on the calling thread, "
+          "%d s:" % MEMORY_SECONDS)
+    args.command_stream = "off"
+    os.environ["LP_NUM_THREADS"] = "0"
+    report = play(args, MEMORY_SECONDS)
+    if report is None:
+        return 1
+    print("\n".join("  " + line for line in report if line.startswith(("frames presented", "own work",
+                                                                       "libtheora alone"))))
+    text = "\n".join(report)
+    saver = commit_mb(text, r"memory +([0-9.]+) MB private commit")
+    rate = commit_mb(text, r"frames presented +\d+, ([0-9.]+) per second")
+    folder = os.path.join(os.environ[args.prefix_variable], "drive_c", "benchmark-bare")
+    os.makedirs(folder, exist_ok=True)
+    result = subprocess.run([args.wine, os.path.abspath(args.bare), str(MEMORY_SECONDS), "%.2f" % rate, "--quad",
+                             MOVIE_SIZE], cwd=folder, env=dict(os.environ, WINEPREFIX=os.environ[args.prefix_variable]),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            timeout=MEMORY_SECONDS + 300)
+    bare_output = result.stdout.decode(errors="replace").strip()
+    bare = commit_mb(bare_output, r"private commit ([0-9.]+) MB")
+    if result.returncode != 0 or bare is None or saver is None:
+        print("the memory runs failed: saver %s; bare program: %s" % (saver, bare_output))
+        return 1
+    print("  screen saver      %.1f MB private commit at the end" % saver)
+    print("  bare program      %.1f MB, drawing a %s quad (%s)" % (bare, MOVIE_SIZE, bare_output))
+    print("  own memory        %.1f MB (goal < 64 MB)" % (saver - bare))
+    return 0
 
 
 if __name__ == "__main__":

@@ -7,11 +7,14 @@ set -euo pipefail
 source "$(dirname "$0")/../../testing/wine/harness.sh"
 build=$(realpath "${1:-$PROJECT_ROOT/build/x86_64}")
 seconds=${2:-120}
-[ -f "$build/bin/screensaver_benchmark.exe" ] || die "no $build/bin/screensaver_benchmark.exe: build x86_64 first"
+for program in screensaver_benchmark bare_d3d8_loop; do
+  [ -f "$build/bin/$program.exe" ] || die "no $build/bin/$program.exe: build x86_64 first"
+done
 
 run_dir=$(mktemp -d /tmp/companions-bench.XXXXXX)
 trap 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"' EXIT
 start_xvfb
 use_prefix win64 "$run_dir"
 python3 "$PROJECT_ROOT/screensaver/bench/run_benchmark.py" --benchmark "$build/bin/screensaver_benchmark.exe" \
+  --bare "$build/bin/bare_d3d8_loop.exe" \
   --movie "$build/bench-movie-1280x720-60s.ogv" --seconds "$seconds"

@@ -1,13 +1,28 @@
 // Runs the screen saver's window procedure full screen for a given time and
-// reports what it presented: frames drawn per second, movie pictures
-// written and skipped, the process's peak memory and CPU time per frame.
-//   screensaver_benchmark SECONDS [MOVIE_FPS [FRAME_PREFIX]]
-// With FRAME_PREFIX it also saves the back buffer every two seconds as
+// reports what it presented (frames drawn per second, movie pictures written
+// and skipped), the program's own work per movie picture beside libtheora's
+// decoding of the same movie, the window thread's CPU time and the
+// process's private commit at the end.
+//   screensaver_benchmark SECONDS MOVIE_FPS MOVIE [FRAME_PREFIX]
+// MOVIE is the file the installation names, for libtheora alone. With
+// FRAME_PREFIX it also saves the back buffer every two seconds as
 // FRAME_PREFIX1.bmp, FRAME_PREFIX2.bmp, ... (at most four).
 // Run it from an installation folder (settings file, ../app.config and the
 // extra configuration naming the movie), like the screen saver itself.
+//
+// The own work is the time of the timer ticks (the movie's update: decoding,
+// keeping, conversion into the texture) and of the frames (the engine's and
+// framework's drawing), less the time spent inside the Direct3D calls that
+// do the platform's work (direct3d_call_time.h). It is wall-clock time: run
+// with Wine's command-stream thread off and Mesa's rasteriser on the calling
+// thread (LP_NUM_THREADS=0, as run_benchmark.py does for this figure), so
+// that nothing of the platform's runs beside it, on a machine otherwise
+// idle.
+#include "screensaver/bench/direct3d_call_time.h"
+#include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
+#include "screensaver/video/bench/libtheora_alone.h"
 #include "screensaver/wf/application.h"
 #include "screensaver/wf/movie_element.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
@@ -18,12 +33,41 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 QTM_Callback saverRender = nullptr;
 uint64_t framesPresented = 0;
+// Wall-clock seconds of the frames and of the timer ticks, each less the
+// time spent inside Direct3D's calls during them.
+double renderSeconds = 0;
+double updateSeconds = 0;
+
+double wallSeconds()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return value;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
+}
+
+// Seconds of CPU the calling thread has used.
+double threadCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    auto seconds = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7; };
+    return seconds(kernel) + seconds(user);
+}
 
 // The longest wait between two presented frames and when it ended (ms on the
 // tick clock): one long stall and a steady shortfall skip pictures alike.
@@ -40,7 +84,10 @@ bool countingRender()
         longestGapEnd = now;
     }
     lastFrameTick = now;
-    return saverRender ? saverRender() : false;
+    const double start = wallSeconds() - Direct3DCallTime::seconds();
+    const bool result = saverRender ? saverRender() : false;
+    renderSeconds += wallSeconds() - Direct3DCallTime::seconds() - start;
+    return result;
 }
 
 wf::MovieElement* findMovie()
@@ -54,12 +101,22 @@ wf::MovieElement* findMovie()
     return nullptr;
 }
 
-double seconds(const FILETIME& time)
+// libtheora alone on the movie, in seconds a picture: the best of three
+// decodes of the whole file.
+double libtheoraSecondsPerPicture(const std::string& path, int& pictures)
 {
-    ULARGE_INTEGER value;
-    value.LowPart = time.dwLowDateTime;
-    value.HighPart = time.dwHighDateTime;
-    return static_cast<double>(value.QuadPart) / 1e7;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double best = 0;
+    pictures = 0;
+    for (int run = 0; run < 3; ++run) {
+        const double start = wallSeconds();
+        pictures = decodeOnly(bytes);
+        const double taken = wallSeconds() - start;
+        if (run == 0 || taken < best)
+            best = taken;
+    }
+    return pictures > 0 ? best / pictures : 0.0;
 }
 
 struct SkipCounts {
@@ -72,9 +129,14 @@ struct SkipCounts {
 
 int main(int argc, char** argv)
 {
-    const double runSeconds = argc > 1 ? std::atof(argv[1]) : 120.0;
-    const double movieFps = argc > 2 ? std::atof(argv[2]) : 25.0;
-    const std::string framePrefix = argc > 3 ? argv[3] : "";
+    if (argc < 4) {
+        std::printf("usage: screensaver_benchmark SECONDS MOVIE_FPS MOVIE [FRAME_PREFIX]\n");
+        return 2;
+    }
+    const double runSeconds = std::atof(argv[1]);
+    const double movieFps = std::atof(argv[2]);
+    const std::string moviePath = argv[3];
+    const std::string framePrefix = argc > 4 ? argv[4] : "";
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = ScreenSaverProc;
@@ -101,7 +163,14 @@ int main(int argc, char** argv)
     QTM* engine = QTM::create();
     saverRender = engine->System_GetFunc(qtm_state::RenderFunction);
     engine->System_SetFunc(qtm_state::RenderFunction, &countingRender);
+    Direct3DCallTime direct3dTime;
+    const bool timed = direct3dTime.install(EngineHostStartup(*engine).direct3DDevice());
     engine->Release();
+    if (!timed) {
+        std::printf("cannot time the Direct3D calls\n");
+        DestroyWindow(window);
+        return 1;
+    }
 
     // Every picture the clip hands out is written into the texture: the
     // counting clip's figures are the element's.
@@ -112,9 +181,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const DWORD start = GetTickCount();
-    FILETIME created, exited, kernelStart, userStart;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelStart, &userStart);
+    const double cpuStart = threadCpuSeconds();
     framesPresented = 0;
+    renderSeconds = 0;
     lastFrameTick = 0;
     longestGap = 0;
     MSG message;
@@ -140,7 +209,11 @@ int main(int argc, char** argv)
         if (!GetMessageA(&message, nullptr, 0, 0))
             break;
         TranslateMessage(&message);
+        const bool tick = message.message == WM_TIMER && message.hwnd == window;
+        const double dispatched = wallSeconds() - Direct3DCallTime::seconds();
         DispatchMessageA(&message);
+        if (tick)
+            updateSeconds += wallSeconds() - Direct3DCallTime::seconds() - dispatched;
         const int32_t number = pictures->lastPictureNumber;
         if (number < 0 || number == shown)
             continue;
@@ -155,9 +228,7 @@ int main(int argc, char** argv)
         shown = number;
     }
     const double elapsed = (GetTickCount() - start) / 1000.0;
-    FILETIME kernelEnd, userEnd;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelEnd, &userEnd);
-    const double cpu = seconds(kernelEnd) - seconds(kernelStart) + seconds(userEnd) - seconds(userStart);
+    const double cpu = threadCpuSeconds() - cpuStart;
     const uint32_t written = pictures->picturesHandedOut;
     const uint32_t skipped = skips.atStartUp + skips.inFirstPass + skips.inLaterPasses;
     const float playback = movie->playbackTime();
@@ -166,6 +237,8 @@ int main(int argc, char** argv)
     memory.cb = sizeof(memory);
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     DestroyWindow(window);
+    int decoded = 0;
+    const double libtheora = libtheoraSecondsPerPicture(moviePath, decoded);
 
     const double presentedRate = framesPresented / elapsed;
     const double pictureRate = written / elapsed;
@@ -179,10 +252,17 @@ int main(int argc, char** argv)
                 skips.atStartUp, skips.inFirstPass, skips.inLaterPasses);
     std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
                 (longestGapEnd - start) / 1000.0);
-    std::printf("CPU               %.2f s, %.2f ms per presented frame, %.2f ms per movie picture\n", cpu,
-                framesPresented ? cpu * 1000.0 / framesPresented : 0.0, written ? cpu * 1000.0 / written : 0.0);
-    std::printf("peak memory       %.1f MB working set, %.1f MB committed (limit 150 MB: ratio %.2f)\n",
-                memory.PeakWorkingSetSize / 1048576.0, memory.PeakPagefileUsage / 1048576.0,
-                memory.PeakWorkingSetSize / 1048576.0 / 150.0);
+    const double own = updateSeconds + renderSeconds;
+    const double perPicture = written ? 1000.0 / written : 0.0;
+    std::printf("own work          %.2f ms a movie picture: timer ticks %.2f ms (decoding, keeping, conversion into "
+                "the texture), frames %.2f ms (drawing), each without the time inside Direct3D's calls\n",
+                own * perPicture, updateSeconds * perPicture, renderSeconds * perPicture);
+    std::printf("libtheora alone   %.2f ms a picture on the same movie (%d pictures): own work / libtheora %.2f "
+                "(goal <= 1.25)\n", libtheora * 1000.0, decoded, libtheora > 0 ? own * perPicture / 1000.0 / libtheora : 0.0);
+    std::printf("window thread     %.2f s of CPU, %.2f ms per presented frame (with Wine's command-stream thread "
+                "on, Direct3D's waits spin on it)\n", cpu,
+                framesPresented ? cpu * 1000.0 / framesPresented : 0.0);
+    std::printf("memory            %.1f MB private commit at the end, %.1f MB peak working set (the whole process)\n",
+                memory.PagefileUsage / 1048576.0, memory.PeakWorkingSetSize / 1048576.0);
     return 0;
 }

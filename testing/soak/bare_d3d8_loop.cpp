@@ -7,11 +7,14 @@
 // movie.
 //   bare_d3d8_loop SECONDS PRESENTS_PER_SECOND [--quad WxH]
 // d3d8.dll is loaded by name, so a frame probe put beside the program sees
-// every present. Prints the presents made and the time taken.
+// every present. Prints the presents made, the time taken and the process's
+// private commit at the end (process_counters.h).
 #include <windows.h>
 
 #include <d3d8.h>
 #include <mmsystem.h>
+
+#include "testing/win/process_counters.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -155,7 +158,8 @@ int main(int argc, char** argv)
         ++presents;
     }
     const double elapsed = (timeGetTime() - start) / 1000.0;
-    std::printf("presents %lu in %.1f s (%.1f a second)\n", presents, elapsed, presents / elapsed);
+    std::printf("presents %lu in %.1f s (%.1f a second), private commit %.1f MB at the end\n", presents, elapsed,
+                presents / elapsed, process_counters::privateCommit() / 1048576.0);
     KillTimer(window, 1);
     timeEndPeriod(1);
     if (texture)

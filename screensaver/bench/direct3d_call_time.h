@@ -1,0 +1,30 @@
+// Times the Direct3D 8 calls in which the platform does its work: drawing,
+// clearing, scenes, the present, and locking the back buffer, a texture or a
+// vertex buffer (which wait until what was queued before them is drawn).
+// What the screen saver's steps take apart from these calls is its own work.
+// Over the function tables of the device and its objects while it lives;
+// each table is shared by every object of its class.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class ComSlotOverride;
+
+class Direct3DCallTime {
+public:
+    Direct3DCallTime();
+    ~Direct3DCallTime();
+    Direct3DCallTime(const Direct3DCallTime&) = delete;
+    Direct3DCallTime& operator=(const Direct3DCallTime&) = delete;
+
+    // Over an IDirect3DDevice8; false when the objects whose tables it needs
+    // cannot be made.
+    bool install(void* device);
+
+    // Wall-clock seconds spent inside the timed calls so far.
+    static double seconds();
+
+private:
+    std::vector<std::unique_ptr<ComSlotOverride>> overrides_;
+};
