@@ -12,11 +12,16 @@ set -e
 # No test programs: the set-up skips what only the tests need and the build
 # leaves out the GoogleTest programs.
 export COMPANIONS_TESTS=OFF
+# Whatever ends the job (a failed build, Ctrl-C), the run's Wine processes,
+# display and folder go with it, as does the prefix boot below.
+run_dir=""
+at_exit 'stop_prefixes; stop_xvfb; [ -z "$run_dir" ] || rm -rf "$run_dir"'
 "$PROJECT_ROOT/scripts/bootstrap.sh"
 # The Wine prefix for the run is made (once) while the build runs: its boot
 # mostly waits, the build mostly computes.
-cached_prefix win64 >/dev/null &
-prefix_job=$!
+make_run_prefix() { cached_prefix win64 >/dev/null; }
+start_background make_run_prefix
+prefix_job=$LAST_JOB
 # Only the deliverables (the "deliverables" target: everything shipped to
 # dist/ and its SHA256SUMS), plus what the run uses on x86_64: the probe and
 # the driver that reads the window and sends the key.
@@ -40,11 +45,10 @@ printf '  dist/BUILDINFO              source commit, compiler and dependency ver
 # (the x86 one runs the same sources through qemu, several times slower).
 shots=$(realpath -m "${SCREENSHOTS:-$PROJECT_ROOT/screenshots}")
 run_dir=$(mktemp -d /tmp/companions-main.XXXXXX)
-trap 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"' EXIT
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   start_xvfb
 fi
-wait $prefix_job || die "the Wine prefix for the run could not be made"
+wait_background "$prefix_job" || die "the Wine prefix for the run could not be made"
 use_prefix win64 "$run_dir"
 rm -f "$shots"/display-*.png "$shots"/frame-*.png "$shots"/contact-sheet.png
 say "running the screen saver on samples/sample.ogv (display $DISPLAY)"
