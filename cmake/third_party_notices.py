@@ -36,6 +36,7 @@ class Library:
         self.patents = patents_text
         self.files = set()
         self.linked_into = set()
+        self.installed = set()  # binary packages and versions, for installed ones
 
 
 def _read(path):
@@ -117,9 +118,10 @@ def source_files(debug_path):
         if version >= 5:
             p += 2  # address size, segment selector size
         p += offset_size  # header length
-        p += 4 if version >= 4 else 3  # instruction lengths, default_is_stmt, line base/range
-        opcode_base = lines[p - 1]
-        p += opcode_base - 1
+        # instruction length (and operations per instruction), default_is_stmt, line base and range
+        p += 5 if version >= 4 else 4
+        opcode_base = lines[p]
+        p += opcode_base  # itself and the standard opcodes' lengths
         if version >= 5:
             def entries(p):
                 formats = []
@@ -191,7 +193,10 @@ def built_libraries(deps_prefix):
     notices = os.path.join(deps_prefix, ".notices")
     for name in sorted(os.listdir(notices)) if os.path.isdir(notices) else []:
         folder = os.path.join(notices, name)
-        version = _read(os.path.join(deps_prefix, ".built", name)).split()[0]
+        stamp = os.path.join(deps_prefix, ".built", name)
+        if not os.path.isfile(stamp):
+            continue  # not (completely) built: its files have no known origin
+        version = _read(stamp).split()[0]
         patents = os.path.join(folder, "PATENTS")
         library = Library(name, version, _read(os.path.join(folder, "copyright")),
                           _read(patents) if os.path.isfile(patents) else None)
@@ -214,12 +219,14 @@ def package_owners(paths):
 
 
 def package_library(package, cache={}):
-    if package not in cache:
-        name, version = subprocess.run(
-            ["dpkg-query", "-W", "-f=${source:Package} ${source:Version}", package],
-            check=True, capture_output=True, text=True).stdout.split()
-        cache[package] = Library(name, version, _read(f"/usr/share/doc/{package}/copyright"))
-    return cache[package]
+    """The Library of an installed binary package: its source package's name and version."""
+    name, version, binary_version = subprocess.run(
+        ["dpkg-query", "-W", "-f=${source:Package} ${source:Version} ${Version}", package],
+        check=True, capture_output=True, text=True).stdout.split()
+    if name not in cache:
+        cache[name] = Library(name, version, _read(f"/usr/share/doc/{package}/copyright"))
+    cache[name].installed.add(f"{package} {binary_version}")
+    return cache[name]
 
 
 def linked_libraries(links, deps_prefix, ours):
@@ -286,18 +293,23 @@ def notices_text(libraries, deliverables):
     for library in ordered:
         out += ["", RULE,
                 f"Library: {library.name}",
-                f"Debian source package: {library.name} {library.version}",
-                f"Files linked: {', '.join(sorted(library.files))}",
+                f"Debian source package: {library.name} {library.version}"]
+        if library.installed:
+            out += [f"Installed as: {', '.join(sorted(library.installed))}"]
+        out += [f"Files linked: {', '.join(sorted(library.files))}",
                 f"Linked into: {', '.join(sorted(library.linked_into))}",
                 RULE, "", library.copyright.rstrip()]
         if library.patents:
             out += ["", f"Patent grant of {library.name} (its PATENTS file):", "", library.patents.rstrip()]
         for text in (library.copyright, library.patents or ""):
             referenced |= {m.rstrip(".") for m in re.findall(re.escape(COMMON_LICENSES) + r"([A-Za-z0-9.+-]+)", text)}
+    # Each text once, under every name it was referred to by (GPL is GPL-3).
+    texts = collections.defaultdict(list)
     for name in sorted(referenced):
-        path = COMMON_LICENSES + name
-        if os.path.isfile(path):
-            out += ["", RULE, f"Licence text: {path}", RULE, "", _read(path).rstrip()]
+        if os.path.isfile(COMMON_LICENSES + name):
+            texts[os.path.realpath(COMMON_LICENSES + name)].append(COMMON_LICENSES + name)
+    for real, names in sorted(texts.items(), key=lambda item: item[1]):
+        out += ["", RULE, f"Licence text: {', '.join(names)}", RULE, "", _read(real).rstrip()]
     return "\n".join(out) + "\n"
 
 
@@ -314,7 +326,8 @@ def parse_notices(text):
             "version": source[len(name) + 1:] if source.startswith(name + " ") else source,
             "files": set(filter(None, fields.get("Files linked", "").split(", "))),
             "linked_into": set(filter(None, fields.get("Linked into", "").split(", "))),
-            "text": body.split("\n" + RULE + "\n")[0].strip(),
+            # Up to the licence texts that follow the last library.
+            "text": body.split("\n" + RULE + "\nLicence text: ")[0].strip(),
         }
     return result
 

@@ -154,12 +154,12 @@ cmake_cross() {
 }
 
 build_log4cplus() {
-  # Without the network appenders (see prepare_log4cplus), and as a unity
-  # build: compiling the same heavy headers once per source was most of its
-  # build time.
+  # Without the network appenders (see prepare_log4cplus). Not as a unity
+  # build: its sources define macros that change what the headers included
+  # after them compile to (syncprims.cxx's then loses its definitions).
   cmake_cross "$src" -DUNICODE=OFF -DLOG4CPLUS_BUILD_TESTING=OFF -DWITH_UNIT_TESTS=OFF \
     -DLOG4CPLUS_BUILD_LOGGINGSERVER=OFF -DLOG4CPLUS_ENABLE_DECORATED_LIBRARY_NAME=OFF \
-    -DLOG4CPLUS_ENABLE_THREAD_POOL=OFF -DLOG4CPLUS_NETWORK=OFF -DCMAKE_UNITY_BUILD=ON
+    -DLOG4CPLUS_ENABLE_THREAD_POOL=OFF -DLOG4CPLUS_NETWORK=OFF
   ninja >/dev/null && ninja install >/dev/null
 }
 
@@ -253,7 +253,7 @@ build_one() {
   else src=$SRC_ROOT/$name-${version#*:}; fi
   local dir=$BUILD_ROOT/$arch/$name log=$BUILD_ROOT/$arch/$name.log start
   rm -rf "$dir" && mkdir -p "$dir" "$prefix/.built" "$prefix/lib"
-  rm -f "$(stamp_of "$name" "$arch")"
+  rm -rf "$(stamp_of "$name" "$arch")" "$prefix/.notices/$name"
   touch "$dir.start"
   start=$(now)
   if ! (cd "$dir" && set -x && "build_$name") >"$log" 2>&1; then
