@@ -27,7 +27,7 @@ echo started >"\$WORK/started"
 case \$HOW in
   error) sleep 1; false ;;
   normal) sleep 1; exit 0 ;;
-  *) sleep 1000 ;;
+  *) start_background sleep 1000; wait_background "\$LAST_JOB" ;;   # waits as the set-up waits for its builds
 esac
 EOF
 
@@ -38,15 +38,17 @@ tagged_processes() {
   done
 }
 
-# case | how the script ends (HOW) | signal sent to its process group (none: it ends by itself) | status
+# case | how the script ends (HOW) | signal | sent to (group: its process group, script: the script
+# alone, as kill or a CI time limit does) | status
 CASES=(
-  "Ctrl-C|wait|INT|130"
-  "TERM|wait|TERM|143"
-  "error|error|none|1"
-  "normal end|normal|none|0"
+  "Ctrl-C|wait|INT|group|130"
+  "TERM to the group|wait|TERM|group|143"
+  "kill of the script alone|wait|TERM|script|143"
+  "error|error|none||1"
+  "normal end|normal|none||0"
 )
 for row in "${CASES[@]}"; do
-  IFS='|' read -r name how signal want <<<"$row"
+  IFS='|' read -r name how signal target want <<<"$row"
   tag="bg-test-$$-${name// /-}"
   export WORK=$work/${name// /-} HOW=$how TEST_TAG=$tag
   mkdir -p "$WORK"
@@ -57,7 +59,10 @@ for row in "${CASES[@]}"; do
   runner=$!
   for _ in $(seq 100); do [ -f "$WORK/started" ] && [ -f "$WORK/stamp-2" ] && break; sleep 0.1; done
   [ -f "$WORK/started" ] || { fail "$name: the script did not start its jobs: $(cat "$WORK/out")"; continue; }
-  [ "$signal" = none ] || kill -"$signal" -- "-$(cat "$WORK/group")"
+  case $target in
+    group) kill -"$signal" -- "-$(cat "$WORK/group")" ;;
+    script) kill -"$signal" "$(cat "$WORK/group")" ;;
+  esac
   wait "$runner"; status=$?
   [ "$status" = "$want" ] || fail "$name: status $status, expected $want"
   [ -f "$WORK/exit-action" ] || fail "$name: the exit action did not run"
