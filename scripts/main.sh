@@ -32,14 +32,15 @@ say "built (stripped; each one's debug information is in dist/<arch>/debug/<file
 for arch in "${WINDOWS_ARCHS[@]}"; do
   for f in "$PROJECT_ROOT/dist/$arch"/*; do
     [ -f "$f" ] && [ "$(basename "$f")" != SHA256SUMS ] || continue
-    printf '  dist/%s/%-16s %8d bytes  %s\n' "$arch" "$(basename "$f")" "$(stat -c %s "$f")" \
-      "$(file -b "$f" | cut -d, -f1)"
+    what=$(file -b "$f" | cut -d, -f1)
+    [ "$(basename "$f")" != THIRD-PARTY-NOTICES.txt ] || what="notices of the third-party software linked in"
+    printf '  dist/%s/%-24s %8d bytes  %s\n' "$arch" "$(basename "$f")" "$(stat -c %s "$f")" "$what"
   done
-  printf '  dist/%s/debug/             %8d bytes  debug information, for turning crash addresses into lines\n' \
+  printf '  dist/%s/debug/                   %8d bytes  debug information, for turning crash addresses into lines\n' \
     "$arch" "$(du -cb "$PROJECT_ROOT/dist/$arch/debug"/*.debug | tail -n 1 | cut -f1)"
-  printf '  dist/%s/SHA256SUMS         checksums of the files above\n' "$arch"
+  printf '  dist/%s/SHA256SUMS               checksums of the files above\n' "$arch"
 done
-printf '  dist/BUILDINFO              source commit, compiler and dependency versions\n'
+printf '  dist/BUILDINFO                    source commit, compiler and dependency versions (and any security update that could not be fetched)\n'
 
 # The demonstration: the x64 build of the screen saver on the sample movie
 # (the x86 one runs the same sources through qemu, several times slower).
