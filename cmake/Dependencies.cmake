@@ -3,16 +3,14 @@
 # deps::log4cplus, deps::minizip (with zlib).
 #
 # The Windows builds link the static libraries that scripts/bootstrap-deps.sh
-# built from Debian's sources into DEPS_PREFIX; the host build links Debian's
-# own packages, minizip excepted (see below).
+# built from Debian's sources into DEPS_PREFIX (zlib and minizip from the same
+# source); the host build links Debian's own packages, minizip excepted (see
+# below).
 function(_dependency name library)
-  cmake_parse_arguments(ARG "" "PREFIX;HOST_LIBRARY" "LINK;DEFINES" ${ARGN})
+  cmake_parse_arguments(ARG "" "HOST_LIBRARY" "LINK;DEFINES" ${ARGN})
   if(WIN32)
-    if(NOT ARG_PREFIX)
-      set(ARG_PREFIX ${DEPS_PREFIX})
-    endif()
-    set(_lib ${ARG_PREFIX}/lib/lib${library}.a)
-    set(_inc ${ARG_PREFIX}/include)
+    set(_lib ${DEPS_PREFIX}/lib/lib${library}.a)
+    set(_inc ${DEPS_PREFIX}/include)
     if(NOT EXISTS ${_lib})
       message(FATAL_ERROR "${_lib} is missing: run scripts/bootstrap.sh")
     endif()
@@ -40,12 +38,10 @@ _dependency(vpx vpx LINK Threads::Threads)
 # Debian ships the decoder only inside the full library.
 _dependency(webpdecoder webpdecoder HOST_LIBRARY webp)
 _dependency(yuv yuv)
+_dependency(zlib z)
 if(WIN32)
-  # zlib itself comes from Debian's mingw-w64 package.
-  _dependency(zlib z PREFIX /usr/${MINGW_TRIPLE})
-  _dependency(log4cplus log4cplus LINK ws2_32 advapi32)
+  _dependency(log4cplus log4cplus LINK advapi32)
 else()
-  _dependency(zlib z)
   _dependency(log4cplus log4cplus LINK Threads::Threads)
 endif()
 # The host builds compile the unzip that ships, from the zlib source the

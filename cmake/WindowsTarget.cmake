@@ -12,7 +12,8 @@ if(DEFINED ENV{COMPANIONS_CACHE})
 else()
   set(_cache /var/cache/companions)
 endif()
-set(DEPS_PREFIX ${_cache}/deps/${COMPANIONS_ARCH} CACHE PATH "Prefix of the static dependencies")
+set(COMPANIONS_CACHE_DIR ${_cache} CACHE PATH "The set-up's cache (scripts/lib/common.sh)")
+set(DEPS_PREFIX ${COMPANIONS_CACHE_DIR}/deps/${COMPANIONS_ARCH} CACHE PATH "Prefix of the static dependencies")
 list(APPEND CMAKE_FIND_ROOT_PATH ${DEPS_PREFIX})
 
 set(DIST_DIR ${PROJECT_SOURCE_DIR}/dist/${COMPANIONS_ARCH})
@@ -26,8 +27,11 @@ add_compile_options(-Wall -Wextra)
 # The same sources give the same bytes wherever and whenever they are built:
 # no link time in the PE header, and no clone or build folder in strings
 # (__FILE__) or debug information. Sources appear as /companions/<path in the
-# tree> wherever the clone is (the later map wins where both match).
-add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/companions;-ffile-prefix-map=${CMAKE_BINARY_DIR}=/companions/build/${COMPANIONS_ARCH}>")
+# tree> wherever the clone is (the later map wins where both match); the
+# dependencies' headers as /companions-cache/..., as the set-up maps the cache
+# when it builds them (scripts/bootstrap-deps.sh).
+file(REAL_PATH ${COMPANIONS_CACHE_DIR} _real_cache)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${_real_cache}=/companions-cache;-ffile-prefix-map=${COMPANIONS_CACHE_DIR}=/companions-cache;-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/companions;-ffile-prefix-map=${CMAKE_BINARY_DIR}=/companions/build/${COMPANIONS_ARCH}>")
 add_link_options(-Wl,--no-insert-timestamp)
 
 find_program(MINGW_OBJCOPY ${MINGW_TRIPLE}-objcopy REQUIRED)
@@ -47,25 +51,37 @@ function(ship_to_dist target)
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${debug_file}
             $<TARGET_FILE:${target}> ${DIST_DIR}/$<TARGET_FILE_NAME:${target}>
     VERBATIM)
+  # The linker's map tells which libraries went in (the third-party notices).
+  target_link_options(${target} PRIVATE -Wl,-Map=${LINK_MAP_DIR}/${target}.map)
   set_property(GLOBAL APPEND PROPERTY COMPANIONS_DELIVERABLES ${target})
 endfunction()
+set(LINK_MAP_DIR ${CMAKE_BINARY_DIR}/link-maps)
+file(MAKE_DIRECTORY ${LINK_MAP_DIR})
 
-# "deliverables" builds everything dist/<arch>/ holds and lists it with its
-# checksums in dist/<arch>/SHA256SUMS. Defined once every directory has
-# shipped its targets.
+# "deliverables" builds everything dist/<arch>/ holds: the deliverables, their
+# third-party notices (THIRD-PARTY-NOTICES.txt, from what each one's link
+# really took in) and SHA256SUMS listing them all. Defined once every
+# directory has shipped its targets.
+set(THIRD_PARTY_NOTICES ${PROJECT_SOURCE_DIR}/cmake/third_party_notices.py)
 function(_companions_add_deliverables_target)
   get_property(targets GLOBAL PROPERTY COMPANIONS_DELIVERABLES)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(files)
+  set(links)
   foreach(target IN LISTS targets)
     list(APPEND files $<TARGET_FILE_NAME:${target}>)
+    list(APPEND links --link $<TARGET_FILE_NAME:${target}>=${LINK_MAP_DIR}/${target}.map)
   endforeach()
   # Commas, as a custom command would split a list into arguments.
-  string(JOIN "," files ${files})
+  string(JOIN "," files ${files} THIRD-PARTY-NOTICES.txt)
   add_custom_target(deliverables ALL
+    COMMAND ${Python3_EXECUTABLE} ${THIRD_PARTY_NOTICES} write --dist ${DIST_DIR}
+            --deps-prefix ${DEPS_PREFIX} --build-dir ${CMAKE_BINARY_DIR} ${links}
     COMMAND ${CMAKE_COMMAND} -DDIR=${DIST_DIR} "-DFILES=${files}"
             -P ${PROJECT_SOURCE_DIR}/cmake/WriteChecksums.cmake
     DEPENDS ${targets}
-    COMMENT "Listing dist/${COMPANIONS_ARCH}/SHA256SUMS"
+    COMMENT "Writing dist/${COMPANIONS_ARCH}/THIRD-PARTY-NOTICES.txt and SHA256SUMS"
     VERBATIM)
+  set_property(GLOBAL PROPERTY COMPANIONS_LINKS ${links})
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _companions_add_deliverables_target)

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib/common.sh"
 PACKAGES=(
   # toolchains and build tools
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 mingw-w64-tools
-  libz-mingw-w64-dev cmake ninja-build nasm make patch dpkg-dev pkg-config python3 file
+  cmake ninja-build nasm make patch dpkg-dev pkg-config python3 file
   # image decoders compiled into our D3DX layer
   libstb-dev
   # the Windows platform: Wine with its 32-bit side (through qemu where x86

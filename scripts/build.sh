@@ -30,10 +30,17 @@ for config in "${configs[@]}"; do
     *) die "unknown configuration '$config'" ;;
   esac
   start=$(now)
-  # A folder configured before is configured again only when the choice of
-  # tests changed.
+  # A folder configured before is configured again when the choice of tests
+  # changed, and from scratch when it was configured for another place (the
+  # clone was moved or renamed) or another cache: CMake keeps those paths.
+  cache=$dir/CMakeCache.txt
   if [ ! -f "$dir/build.ninja" ] \
-     || ! grep -qx "COMPANIONS_TESTS:BOOL=$COMPANIONS_TESTS" "$dir/CMakeCache.txt"; then
+     || ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$PROJECT_ROOT" "$cache" \
+     || ! grep -qxF "CMAKE_CACHEFILE_DIR:INTERNAL=$dir" "$cache" \
+     || { grep -q "^COMPANIONS_CACHE_DIR:" "$cache" \
+          && ! grep -qxF "COMPANIONS_CACHE_DIR:PATH=$COMPANIONS_CACHE" "$cache"; }; then
+    cmake --fresh "${args[@]}" >/dev/null
+  elif ! grep -qx "COMPANIONS_TESTS:BOOL=$COMPANIONS_TESTS" "$cache"; then
     cmake "${args[@]}" >/dev/null
   fi
   config_targets=(${targets[@]+"${targets[@]}"})

@@ -10,8 +10,7 @@ set -e
 "$PROJECT_ROOT/scripts/build.sh" i686 x86_64 host-asan host-tsan fuzz
 
 run_dir=$(mktemp -d /tmp/companions-tests.XXXXXX)
-cleanup() { stop_prefixes; stop_xvfb; rm -rf "$run_dir"; }
-trap cleanup EXIT
+at_exit 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"'
 
 failed=()
 run_ctest() {
@@ -78,8 +77,8 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
 # The shipped files: stripped, debug files beside them, nothing else changed
 # (the x86_64 ones are checked with the rest of its suite below).
 run_ctest "i686 release files" "$PROJECT_ROOT/build/i686" -L release
-say "reproducible: a second build of the i686 deliverables in another folder"
-"$PROJECT_ROOT/testing/release/check_reproducible.sh" || failed+=("reproducible i686 deliverables")
+say "reproducible: the main job's build of the deliverables in another folder against this one"
+"$PROJECT_ROOT/testing/release/check_reproducible.sh" || failed+=("reproducible deliverables")
 run_fuzzers
 
 start_xvfb

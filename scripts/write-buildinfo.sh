@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Records what went into the Windows builds: dist/BUILDINFO holds, for each
 # architecture in dist/, the source commit it was built from, the compiler
-# and binutils versions, and each static dependency's Debian source version
-# (from the bootstrap's records).
+# and binutils versions, each static dependency's Debian source version (from
+# the bootstrap's records) with any newer version, a security update for
+# instance, whose source could not be fetched and the CVEs it fixes, and the
+# versions of the packages compiled or linked in as they are installed (the
+# mingw-w64 runtime, header-only libraries).
 # Usage: write-buildinfo.sh <arch> ...   (the architectures just built)
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -14,15 +17,26 @@ for arch in "$@"; do
   part=$PROJECT_ROOT/build/$arch/BUILDINFO.part
   {
     echo "[$arch]"
-    echo "source: $(git -C "$PROJECT_ROOT" describe --always --dirty 2>/dev/null || echo 'unknown (not a git checkout)')"
+    echo "source: $(project_git describe --always --dirty 2>/dev/null || echo 'unknown (not a git checkout)')"
     echo "compiler: $("$triple-g++-posix" --version | sed -n 1p)"
     echo "binutils: $("$triple-ld" --version | sed -n 1p)"
-    for record in "$(deps_prefix "$arch")"/.built/*; do
+    prefix=$(deps_prefix "$arch")
+    for record in "$prefix"/.built/*; do
       [ -f "$record" ] || continue
-      echo "$(basename "$record"): $(cut -d' ' -f1 "$record") (Debian source)"
+      name=$(basename "$record")
+      # GoogleTest goes into test programs only.
+      [ "$name" != googletest ] || continue
+      echo "$name: $(cut -d' ' -f1 "$record") (Debian source)"
+      [ "$name" != zlib ] || echo "minizip: $(cut -d' ' -f1 "$record") (zlib's Debian source)"
+      if [ -f "$prefix/.unfetched/$name" ]; then
+        while read -r version cves; do
+          echo "$name: NOT BUILT: $version, newer, whose source could not be fetched; it fixes: $cves"
+        done <"$prefix/.unfetched/$name"
+      fi
     done
-    # zlib itself is Debian's prebuilt mingw-w64 package.
-    echo "libz-mingw-w64-dev: $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev 2>/dev/null || echo unknown) (Debian package)"
+    for package in "mingw-w64-${arch//_/-}-dev" "gcc-mingw-w64-${arch//_/-}-posix" libstb-dev; do
+      echo "$package: $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo unknown) (Debian package)"
+    done
   } >"$part.tmp"
   mv "$part.tmp" "$part"
 done

@@ -19,6 +19,11 @@ import zlib
 # wherever the clone is.
 SOURCE_ROOT = "/companions/"
 
+# Importing any of these would load networking into a program that never
+# uses it (and invites antivirus heuristics).
+NETWORK_DLLS = {"WS2_32.DLL", "WSOCK32.DLL", "MSWSOCK.DLL", "WININET.DLL", "WINHTTP.DLL",
+                "IPHLPAPI.DLL", "DNSAPI.DLL", "NETAPI32.DLL", "URLMON.DLL", "MPR.DLL"}
+
 # file, function whose address is resolved, the source file that defines it.
 # DLL addresses come from the shipped file's export table, as a crash report's
 # module offset would; program addresses from the build tree's symbol table.
@@ -182,6 +187,9 @@ def check(dist, built, triple, forbidden_paths):
             fail(f"exports differ: {sorted(shipped.exports())} against {sorted(unstripped.exports())}")
         if shipped.imports() != unstripped.imports():
             fail(f"imports differ: {shipped.imports()} against {unstripped.imports()}")
+        network = sorted(set(shipped.imports()) & NETWORK_DLLS)
+        if network:
+            fail(f"imports network DLLs: {', '.join(network)}")
         # Stripping may mark line numbers, local symbols and debug information as removed.
         header = lambda i: (i.machine, i.characteristics & ~0x020C, i.dll_characteristics, i.image_base, i.entry)
         if header(shipped) != header(unstripped):
@@ -197,7 +205,7 @@ def check(dist, built, triple, forbidden_paths):
                 data = f.read()
             for folder in forbidden_paths:
                 if folder.encode() in data:
-                    fail(f"{os.path.basename(path)} contains the build folder {folder}")
+                    fail(f"{os.path.basename(path)} contains the folder {folder}")
 
         # A crash report's address back to function and source line.
         address = function_address(file_name, function, shipped, built_path, triple)
@@ -215,13 +223,15 @@ def main():
     parser.add_argument("--dist", required=True, help="dist/<arch>")
     parser.add_argument("--built", required=True, help="the build tree's folder of the linked files")
     parser.add_argument("--triple", required=True, help="the mingw-w64 triple, for its binutils")
-    parser.add_argument("--forbid", action="append", default=[], help="a folder no file may name")
+    parser.add_argument("--forbid", action="append", default=[],
+                        help="a folder (the clone, the build tree, the set-up's cache) no file may name")
     args = parser.parse_args()
     problems = check(args.dist, args.built, args.triple, args.forbid)
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
-        print(f"ok: {len(CASES)} release files in {args.dist}")
+        print(f"ok: {len(CASES)} release files in {args.dist}; none imports a network DLL "
+              f"or names {', '.join(args.forbid)}")
     return 1 if problems else 0
 
 

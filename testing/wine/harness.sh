@@ -86,6 +86,7 @@ _process_alive() {
 _watched_boot() {
   local prefix=$1 log=$2 limit=$3; shift 3
   ( export WINEPREFIX=$prefix; "$@" ) >"$log" 2>&1 </dev/null &
+  WATCHED_BOOT_JOB=$!
   local job=$! begun=$SECONDS moved=$SECONDS orphaned="" last="" now_state ticks server clients size status
   BOOT_FAILURE=""
   while kill -0 "$job" 2>/dev/null; do
@@ -161,36 +162,46 @@ _boot_wow64_prefix() {
 }
 
 # Builds (once) and caches an archived prefix; prints the archive's path.
-cached_prefix() {
-  local kind=$1 archive="$COMPANIONS_CACHE/wine/prefix-$1-$(wine_version).tar"
+# Ended early (an error, Ctrl-C, or TERM from whoever started it in the
+# background), it leaves no Wine process of the boot and no temporary folder.
+cached_prefix() (
+  kind=$1 archive="$COMPANIONS_CACHE/wine/prefix-$1-$(wine_version).tar"
   if [ ! -f "$archive" ]; then
-    local dir start
     dir=$(mktemp -d) && start=$(now)
+    trap '[ -z "${WATCHED_BOOT_JOB:-}" ] || kill -KILL "$WATCHED_BOOT_JOB" 2>/dev/null
+          _kill_prefix_processes "$dir/prefix"; rm -rf "$dir" "$archive.$BASHPID.tmp"' EXIT
+    trap 'exit 130' INT; trap 'exit 143' TERM; trap 'exit 129' HUP
     say "wine: creating the $kind prefix (once; cached afterwards)" >&2
     [ "$kind" = wow64 ] && ensure_i386_binfmt >&2
     _boot_with_retry "$dir" "the $kind prefix" "_boot_${kind}_prefix" \
-      || { rm -rf "$dir"; die "wine: the $kind prefix could not be created (twice); see above"; }
+      || die "wine: the $kind prefix could not be created (twice); see above"
     mkdir -p "$(dirname "$archive")"
     # Another run may be making the same prefix: each writes its own file.
     tar -C "$dir" -cf "$archive.$BASHPID.tmp" prefix && mv "$archive.$BASHPID.tmp" "$archive"
-    rm -rf "$dir"
     say "wine: $kind prefix ready in $(( $(now) - start )) s" >&2
   fi
   echo "$archive"
-}
+)
 
 # A fresh copy of the cached prefix for this run, with a persistent wineserver
 # so that process starts are quick. Exports WINEPREFIX_WIN64 or WINEPREFIX_WOW64,
-# which wine-run picks by architecture.
+# which wine-run picks by architecture. Fails when the prefix cannot be made
+# or unpacked (an archive that does not unpack is removed, so that the next
+# run makes it again) or its wineserver does not start.
 use_prefix() {
   local kind=$1 run_dir=$2 archive prefix
-  archive=$(cached_prefix "$kind")
+  archive=$(cached_prefix "$kind") || return 1
   mkdir -p "$run_dir/$kind"
-  tar -C "$run_dir/$kind" -xf "$archive"
   prefix=$run_dir/$kind/prefix
+  if ! tar -C "$run_dir/$kind" -xf "$archive" || [ ! -f "$prefix/system.reg" ]; then
+    echo "error: the cached $kind Wine prefix $archive does not unpack to a prefix; removed" >&2
+    rm -f "$archive"
+    return 1
+  fi
   [ "$kind" = wow64 ] && ensure_i386_binfmt
   export "WINEPREFIX_${kind^^}=$prefix"
-  WINEPREFIX=$prefix wineserver -p >/dev/null 2>&1 </dev/null
+  WINEPREFIX=$prefix wineserver -p >/dev/null 2>&1 </dev/null \
+    || { echo "error: no wineserver for the $kind prefix" >&2; return 1; }
 }
 
 stop_prefixes() {
@@ -201,21 +212,28 @@ stop_prefixes() {
   return 0
 }
 
-# Starts Xvfb on a free display, 1280x1024 unless a size is given as WxH;
-# sets DISPLAY and XVFB_PID.
+# Starts Xvfb, 1280x1024 unless a size is given as WxH; sets DISPLAY and
+# XVFB_PID. Xvfb picks a free display itself and reports it once it accepts
+# connections (-displayfd): runs started at once never race for one display.
 start_xvfb() {
-  local n=90 size=${1:-1280x1024}
-  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  local size=${1:-1280x1024} reported i number
+  reported=$(mktemp /tmp/xvfb-display.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$reported" >/dev/null 2>&1 </dev/null &
   XVFB_PID=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 50); do
-    [ -e /tmp/.X11-unix/X$n ] && return
-    kill -0 $XVFB_PID 2>/dev/null || die "Xvfb did not start on :$n"
+  for i in $(seq 300); do
+    number=$(cat "$reported")
+    # Complete once the line ends: the number and its line break.
+    if [[ $number =~ ^[0-9]+$ ]] && [ -z "$(tail -c 1 "$reported")" ]; then
+      rm -f "$reported"
+      export DISPLAY=":$number"
+      return
+    fi
+    kill -0 $XVFB_PID 2>/dev/null || { rm -f "$reported"; die "Xvfb did not start"; }
     sleep 0.1
   done
-  die "Xvfb did not come up on :$n"
+  rm -f "$reported"
+  stop_xvfb
+  die "Xvfb did not report a display within 30 s"
 }
 
 stop_xvfb() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null; XVFB_PID=""; }
