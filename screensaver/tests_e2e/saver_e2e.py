@@ -52,8 +52,12 @@ class Saver:
     frame_interval_ms = None
     max_frames = None
     counters_ms = None
+    # Every installation made since the list was last emptied: where a
+    # failed case's output is looked for.
+    made = []
 
     def __init__(self, args, name, program=None):
+        Saver.made.append(self)
         self.args = args
         self.prefix = os.environ[args.prefix_variable]
         self.display = os.environ["DISPLAY"]
@@ -127,10 +131,11 @@ class Saver:
             self.process.wait()
 
     def driver(self, *arguments):
-        result = subprocess.run([self.args.wine, self.args.driver, *arguments], cwd=self.folder,
-                                env=self.environment(),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                timeout=120 * patience(self.args))
+        with open(os.path.join(self.game, "driver-errors.txt"), "ab") as errors:
+            result = subprocess.run([self.args.wine, self.args.driver, *arguments], cwd=self.folder,
+                                    env=self.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors,
+                                    timeout=120 * patience(self.args))
         return result.stdout.decode(errors="replace")
 
     def log_lines(self):
@@ -576,10 +581,6 @@ def case_failures(args):
         run_failure(args, name)
 
 
-def case_missing_movie(args):
-    run_failure(args, "missing-movie")
-
-
 def case_preview(args):
     saver = Saver(args, "preview")
     make_placement_movie(os.path.join(saver.folder, "movie.ogv"))
@@ -591,7 +592,7 @@ def case_preview(args):
     with open(output_path, "wb") as output:
         box = subprocess.Popen([args.wine, args.driver, "preview", "screensaver.scr", str(limit)], cwd=saver.folder,
                                env=saver.environment(), stdin=subprocess.DEVNULL, stdout=output,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.STDOUT)
 
     def driver_output():
         with open(output_path, errors="replace") as f:
@@ -792,24 +793,42 @@ CASES = {
     "full-run": case_full_run,
     "input-closes": case_input_closes,
     "failures": case_failures,
-    "missing-movie": case_missing_movie,
     "preview": case_preview,
     "checker": case_checker,
 }
+# Each failure case alone too.
+CASES.update({name: (lambda args, name=name: run_failure(args, name)) for name in FAILURES})
 
 
 # The exit status that tells ctest a case was skipped.
 SKIPPED = 77
+# What qemu prints when a guest program it runs dies of a signal: the known
+# limit of 32-bit Wine through qemu here (a process that writes its third line
+# of debugger output once its Direct3D device exists dies this way;
+# testing/frame_probe/tests/qemu_limit.py reproduces it).
+QEMU_SIGNATURE = re.compile(r"qemu: uncaught target signal \d+[^\r\n]*")
+HOW_X86_RUNS = os.path.join(HERE, "..", "..", "testing", "wine", "how-x86-runs")
 
 
-def x86_through_qemu():
-    """Whether 32-bit x86 programs run through qemu here (the harness
-    registers it in binfmt_misc when they cannot run natively)."""
-    try:
-        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
-            return f.readline().strip() == "enabled"
-    except OSError:
-        return False
+def x86_runs():
+    """"native" or "qemu": the harness's answer when it gave one, else
+    testing/wine/how-x86-runs's, which decides for the harness too."""
+    answer = os.environ.get("COMPANIONS_X86_RUNS")
+    if not answer:
+        answer = subprocess.run([HOW_X86_RUNS], capture_output=True, text=True, check=True).stdout.strip()
+    return answer
+
+
+def qemu_signature(savers):
+    """qemu's crash report in the output of any of these installations'
+    programs (the saver's, the driver's), or None."""
+    for saver in savers:
+        for path in sorted(glob.glob(os.path.join(saver.game, "*.txt"))):
+            with open(path, errors="replace") as f:
+                found = QEMU_SIGNATURE.search(f.read())
+            if found:
+                return "%s: %s" % (os.path.relpath(path, saver.prefix), found.group(0))
+    return None
 
 
 def main():
@@ -825,9 +844,9 @@ def main():
     parser.add_argument("--colour-seconds", type=int, default=1,
                         help="how long each colour of the full run's movie lasts")
     parser.add_argument("--artifacts", default="")
-    parser.add_argument("--skip-under-qemu", action="store_true",
-                        help="skip when x86 programs go through qemu, where a 32-bit Wine process that "
-                             "writes a third debugger-output line once its Direct3D device exists dies")
+    parser.add_argument("--x86", action="store_true",
+                        help="x86 programs: where they go through qemu, a case whose failure carries qemu's "
+                             "crash report is reported skipped, with the report")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
     for name in ("scr", "driver", "probe"):
@@ -835,21 +854,28 @@ def main():
             setattr(args, name, os.path.abspath(getattr(args, name)))
         elif args.cases != ["checker"]:
             parser.error("--%s is needed to run the saver" % name)
-    if args.skip_under_qemu and x86_through_qemu():
-        print("SKIPPED %s: 32-bit programs run through qemu on this machine (see --help)" % " ".join(args.cases))
-        return SKIPPED
+    through_qemu = args.x86 and x86_runs() == "qemu"
+    if args.x86:
+        print("x86 programs run here: %s" % ("through qemu" if through_qemu else "natively"))
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
-    failed = 0
+    failed = skipped = 0
     for name in args.cases:
         start = time.time()
+        Saver.made = []
         try:
             CASES[name](args)
             print("PASS %s (%.0f s)" % (name, time.time() - start))
         except Failure as failure:
-            print("FAIL %s: %s" % (name, failure))
-            failed += 1
-    return 1 if failed else 0
+            signature = qemu_signature(Saver.made) if through_qemu else None
+            if signature:
+                print("SKIPPED %s after %.0f s: it failed (%s) with qemu's crash report, %s" %
+                      (name, time.time() - start, failure, signature))
+                skipped += 1
+            else:
+                print("FAIL %s: %s" % (name, failure))
+                failed += 1
+    return 1 if failed else SKIPPED if skipped else 0
 
 
 if __name__ == "__main__":
