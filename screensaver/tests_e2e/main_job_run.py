@@ -27,8 +27,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe"))
-from saver_e2e import Saver, back_buffer_size, check_full_screen_window, wait_for_window  # noqa: E402
-from frame_probe_log import install_probe, probe_environment, read_log  # noqa: E402
+from saver_e2e import BLACK, WHITE, Failure, Saver, back_buffer_size, check_full_screen_window, wait_for_window  # noqa: E402
+from frame_probe_log import install_probe, near, probe_environment, read_log  # noqa: E402
 
 # Pictures are compared this small, in grey levels: enough to tell the
 # movie's pictures apart, quick in plain Python.
@@ -36,16 +36,29 @@ MATCH_WIDTH = 64
 # Pictures closer in movie time than this count as the same moment: a frame
 # must match one moment clearly better than every other.
 SAME_MOMENT_S = 0.2
+# A frame matches a picture clearly when it lies within this share of the
+# movie's spread (below) of it, and every picture of another moment lies at
+# least the second share further away: the saver's own scaling and colour
+# conversion leave its frames a few grey levels from ffmpeg's pictures.
+CLOSE_SHARE = 0.6
+APART_SHARE = 0.4
 # Share of the saved frames that must show the movie clearly.
 MATCHED_SHARE = 0.8
 # How far a frame's movie time may stray from the time the probe's clock
 # predicts (the picture shown lags its update by up to a frame; the clock
 # runs in whole pictures).
 PACE_TOLERANCE_S = 0.5
-# Before the first timer tick the saver shows the movie's start; the tick
-# then jumps by the time since window creation. Frames that early may
-# disagree with the clock.
+# The first timer tick jumps the movie's clock by the time since window
+# creation; until the clip has decoded that far the saver shows its blank
+# texture (a lead-in of white or black frames), then for a moment the last
+# picture decoded while it catches up. Frames that early after the first
+# picture may lag the clock.
 START_UP_S = 3.0
+# A frame of the blank texture: every thumbnail pixel this close to white or
+# to black.
+BLANK_LEVELS = 8
+# Frames after the lead-in the judge needs at the least.
+LEAST_FRAMES = 5
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
@@ -85,9 +98,13 @@ def main():
             print("the screen saver's window did not appear within 90 s")
             return 1
         print(info.strip())
-        # Play from the first present on, long enough to loop the movie once.
+        # Play from the first picture of the movie on (after the lead-in of
+        # its blank texture), long enough to loop the movie once.
         if not wait_for(lambda: read_log(log)[0], 60):
             print("the probe saw no frame presented within 60 s")
+            return 1
+        if not wait_for(lambda: any(not blank_record(r) for r in read_log(log)[0]), 60):
+            print("the saver presented only blank frames for 60 s")
             return 1
         time.sleep(args.play)
         out = saver.driver("key").strip()
@@ -109,7 +126,11 @@ def main():
 
     # The layout is the saver's own, asserted: the back buffer is the
     # screen enlarged as the host enlarges it, and the movie fills it.
-    width, height = back_buffer_size(info, check_full_screen_window(info))
+    try:
+        width, height = back_buffer_size(info, check_full_screen_window(info))
+    except Failure as failure:
+        print("the screen saver's window is not as a full-screen run makes it: %s" % failure)
+        return 1
     wrong = [r for r in saved if (r.width, r.height) != (width, height)]
     if wrong:
         print("back buffer %dx%d, expected %dx%d (%r)" % (wrong[0].width, wrong[0].height, width, height, wrong[0]))
@@ -127,7 +148,7 @@ def main():
         return 1
 
     # A handful spread over the run, and the sheet of all that show the movie.
-    matched = [(record, match.seconds) for record, match in zip(saved, verdict.matches) if match.clear]
+    matched = [(record, match.seconds) for record, match in zip(saved, verdict.matches) if match and match.clear]
     for old in os.listdir(args.out):
         if old.startswith("frame-") and old.endswith(".png"):
             os.remove(os.path.join(args.out, old))
@@ -200,6 +221,17 @@ def small_grey(image, width, height):
                           capture_output=True, check=True).stdout
 
 
+def blank_record(record):
+    """Whether the probe's samples of a present show the blank texture."""
+    return record.samples is not None and any(
+        all(near(sample, level, BLANK_LEVELS) for sample in record.samples) for level in (WHITE, BLACK))
+
+
+def blank(picture):
+    """Whether a thumbnail is all white or all black."""
+    return min(picture) >= 255 - BLANK_LEVELS or max(picture) <= BLANK_LEVELS
+
+
 def difference(a, b):
     """Mean difference in grey levels of two pictures of one size."""
     return sum(map(abs, map(operator.sub, a, b))) / len(a)
@@ -218,9 +250,9 @@ class MovieMatcher:
     """Matches frames against the movie's pictures. The margin comes from the
     movie itself: `spread` is the least difference between a picture and any
     picture of another moment (more than SAME_MOMENT_S away, around the
-    loop). A frame shows a picture clearly when it is within half the spread
-    of it and every picture of another moment is at least half the spread
-    further away."""
+    loop). A frame shows a picture clearly when it is within CLOSE_SHARE of
+    the spread of it and every picture of another moment is at least
+    APART_SHARE of the spread further away."""
 
     def __init__(self, pictures, rate):
         if not pictures:
@@ -243,8 +275,7 @@ class MovieMatcher:
         differences = [difference(picture, p) for p in self.pictures]
         best = min(range(self.count), key=differences.__getitem__)
         rival = self._nearest_other_moment(best, differences)
-        limit = self.spread / 2
-        clear = differences[best] <= limit and rival - differences[best] >= limit
+        clear = differences[best] <= CLOSE_SHARE * self.spread and rival - differences[best] >= APART_SHARE * self.spread
         return Match(best, best / self.rate, differences[best], rival, clear)
 
     @property
@@ -263,14 +294,18 @@ class Verdict:
 def judge_frames(matcher, frames):
     """Judges saved frames [(probe time in ms, small grey picture)] in
     present order against the movie: Verdict.problem is what is wrong, or
-    None. Most frames must show a picture clearly; every clear match after
-    the start-up must keep one offset between movie time and probe time
-    (modulo the movie's length), so the movie plays at one second a second;
-    and the movie must wrap at least once while the frames keep that pace."""
+    None. A lead-in of blank frames (the texture before the movie's first
+    picture) is left aside; of the frames after it, most must show a picture
+    clearly; every clear match must keep one offset between movie time and
+    probe time (modulo the movie's length), so the movie plays at one second
+    a second, but for a short catch-up right after the lead-in, which may
+    lag; and the movie must wrap at least once while the frames keep pace."""
     verdict = Verdict()
     length = matcher.length
-    verdict.matches = [matcher.match(picture) for _, picture in frames]
-    clear = [(t / 1000.0, m) for (t, _), m in zip(frames, verdict.matches) if m.clear]
+    lead_in = next((n for n, (_, picture) in enumerate(frames) if not blank(picture)), len(frames))
+    verdict.matches = [None] * lead_in + [matcher.match(picture) for _, picture in frames[lead_in:]]
+    judged = frames[lead_in:]
+    clear = [(t / 1000.0, m) for (t, _), m in zip(judged, verdict.matches[lead_in:]) if m.clear]
 
     def circular(a, b):
         gap = (a - b) % length
@@ -284,6 +319,9 @@ def judge_frames(matcher, frames):
     first = agreeing.index(True) if any(agreeing) else len(agreeing)
     flags = iter(agreeing)
     for (t, picture), m in zip(frames, verdict.matches):
+        if m is None:
+            verdict.lines.append("at %6.2f s: blank (before the movie's first picture)" % (t / 1000.0))
+            continue
         note = "" if m.clear else " - no clear match"
         if m.clear and not next(flags):
             note = " - off the pace"
@@ -299,26 +337,31 @@ def judge_frames(matcher, frames):
         # pace, each frame's movie time unwrapped next to its predicted time.
         shown = [u + ((m.seconds - u + length / 2) % length - length / 2) for (_, m), u in zip(in_pace, unwrapped)]
         pace = (shown[-1] - shown[0]) / (in_pace[-1][0] - in_pace[0][0])
-    verdict.summary = "%d of %d frames show a picture clearly, %d of them keep pace with the clock%s; " \
-                      "the movie wrapped %d times" % (len(clear), len(frames), len(in_pace),
-                                                      " (%.2f s of movie a second)" % pace if pace else "", wraps)
-    if len(clear) < MATCHED_SHARE * len(frames) or not clear:
-        verdict.problem = "only %d of the %d saved frames show a picture of the movie clearly" % (
-            len(clear), len(frames))
+    verdict.summary = "%d blank frames first; of the %d after them %d show a picture clearly, %d of them keep " \
+                      "pace with the clock%s; the movie wrapped %d times" % (
+                          lead_in, len(judged), len(clear), len(in_pace),
+                          " (%.2f s of movie a second)" % pace if pace else "", wraps)
+    if len(judged) < LEAST_FRAMES:
+        verdict.problem = "only %d frames after %d blank ones" % (len(judged), lead_in)
         return verdict
+    if len(clear) < MATCHED_SHARE * len(judged):
+        verdict.problem = "only %d of the %d frames after the lead-in show a picture of the movie clearly" % (
+            len(clear), len(judged))
+        return verdict
+    start = judged[0][0] / 1000.0
     late = [(t, m) for (t, m), ok in list(zip(clear, agreeing))[first:] if not ok]
     early = [(t, m) for (t, m), ok in list(zip(clear, agreeing))[:first]]
     if late:
         t, m = late[0]
         verdict.problem = "the frame at %.2f s shows movie time %.2f s, off the pace of the others " \
                           "(%.2f s of movie ahead of the probe's clock)" % (t, m.seconds, offset)
-    elif any(t > START_UP_S for t, _ in early):
+    elif any(t > start + START_UP_S for t, _ in early):
         verdict.problem = "the movie time keeps no pace with the probe's clock until %.2f s" % early[-1][0]
     elif any((offset - (m.seconds - t)) % length > length / 2 for t, m in early):
-        verdict.problem = "the movie jumped backwards after the start-up"
-    elif len(in_pace) < MATCHED_SHARE * len(frames):
-        verdict.problem = "only %d of the %d saved frames keep pace with the probe's clock" % (
-            len(in_pace), len(frames))
+        verdict.problem = "the movie ran ahead of its clock after the lead-in"
+    elif len(in_pace) < MATCHED_SHARE * len(judged):
+        verdict.problem = "only %d of the %d frames after the lead-in keep pace with the probe's clock" % (
+            len(in_pace), len(judged))
     elif wraps < 1:
         verdict.problem = "the movie did not wrap back to its start while the frames were saved"
     return verdict
@@ -337,9 +380,12 @@ WRONG_LAYOUTS = {
 
 
 def played(t):
-    """A saver playing the movie: its first frames show the start, then the
-    first tick jumps 2.7 s ahead (the time since window creation)."""
-    return 0.0 if t < 0.5 else t + 2.7
+    """A saver playing the movie: the blank texture until the clip has
+    decoded as far as the first tick jumped (2.7 s, the time since window
+    creation), a frame of catching up that lags, then in pace."""
+    if t < 5:
+        return "white"
+    return t + 2.7 - (0.8 if t < 6 else 0)
 
 
 def flipped(picture, w, h):
@@ -350,22 +396,34 @@ def mirrored(picture, w, h):
     return b"".join(picture[row * w:(row + 1) * w][::-1] for row in range(h))
 
 
-# (what, movie time at probe time t in s or None for a black frame, how the
-# frame is drawn, probe times in s, whether the judge accepts)
-RUN = [t + 0.013 * (t % 3) for t in range(15)]
+# (what, movie time at probe time t in s, "white" for the blank texture or
+# None for a garbage frame, how the frame is drawn, probe times in s,
+# whether the judge accepts)
+RUN = [t + 0.013 * (t % 3) for t in range(20)]
+
+
+def after_lead_in(movie_time):
+    return lambda t: played(t) if t < 5 else movie_time(t)
+
+
 CHECKER_CASES = [
-    ("the movie playing, wrapping once", played, None, RUN, True),
+    ("the movie playing after a blank lead-in, wrapping once", played, None, RUN, True),
     ("the movie playing, two frames lost to garbage",
-     lambda t: None if t in (RUN[4], RUN[9]) else played(t), None, RUN, True),
-    ("frozen on one picture", lambda t: 2.4, None, RUN, False),
-    ("playing backwards", lambda t: (8.0 - t) % 10, None, RUN, False),
-    ("playing at double speed", lambda t: 2 * t, None, RUN, False),
-    ("holding the last picture instead of wrapping", lambda t: min(played(t), 9.98), None, RUN, False),
-    ("too short a run to wrap", played, None, RUN[:6], False),
-    ("jumping back in the middle", lambda t: played(t) - (3 if t > 7 else 0), None, RUN, False),
+     lambda t: None if t in (RUN[8], RUN[13]) else played(t), None, RUN, True),
+    ("blank throughout", lambda t: "white", None, RUN, False),
+    ("blank again after the movie started", lambda t: "white" if 9 < t < 14 else played(t), None, RUN, False),
+    ("frozen on one picture", after_lead_in(lambda t: 2.4), None, RUN, False),
+    ("playing backwards", after_lead_in(lambda t: (18.0 - t) % 10), None, RUN, False),
+    ("playing at double speed", after_lead_in(lambda t: 2 * t), None, RUN, False),
+    ("holding the last picture instead of wrapping", lambda t: min(played(t), 9.98) if t >= 5 else "white", None,
+     RUN, False),
+    ("too short a run to wrap", after_lead_in(lambda t: t - 5), None, RUN[:15], False),
+    ("jumping back in the middle", after_lead_in(lambda t: played(t) - (3 if t > 12 else 0)), None, RUN, False),
+    ("running ahead after the lead-in", after_lead_in(lambda t: played(t) + (2 if t < 6 else 0)), None, RUN,
+     False),
     ("upside down", played, "flipped", RUN, False),
     ("mirrored", played, "mirrored", RUN, False),
-    ("all but six frames garbage", lambda t: played(t) if t < 6 else None, None, RUN, False),
+    ("all but six frames garbage", lambda t: played(t) if t < 11 else None, None, RUN, False),
 ] + [("laid out wrongly: " + name, played, name, RUN, False) for name in WRONG_LAYOUTS]
 
 
@@ -386,6 +444,8 @@ def run_checker(argv):
     def frame(seconds, drawing, salt):
         if seconds is None:
             return black
+        if seconds == "white":
+            return bytes([255]) * (w * h)
         index = int(round(seconds * matcher.rate)) % matcher.count
         picture = (wrong[drawing] if drawing in wrong else matcher.pictures)[index]
         if drawing == "flipped":

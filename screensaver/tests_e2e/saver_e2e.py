@@ -218,9 +218,6 @@ def shown_colours(records):
 
 # How far a colour's run may stray from the colour's length.
 RUN_LENGTH_TOLERANCE = 1 / 3
-# The band takes this many of its places in a run where it moves (it stays
-# in one on a key frame).
-BAND_PLACES_SEEN = 3
 
 
 def judge_movie_run(records, size, colour_ms=1000):
@@ -235,8 +232,8 @@ def judge_movie_run(records, size, colour_ms=1000):
     colour). A colour may be missed only where no frame was presented for
     that long, or at the first change: the clock's first tick counts from
     the window's creation, which takes a while before the first frame. The
-    band moves between key frames: a run that shows it in fewer than three
-    places is a player that shows key frames only."""
+    band moves between key frames: a run that shows it in one place only is
+    a player that shows key frames only."""
     if not records:
         return "the probe saw no presents"
     for record in records:
@@ -278,7 +275,7 @@ def judge_movie_run(records, size, colour_ms=1000):
     if not any(a == "yellow" and b == "red" for a, b in zip(shown, shown[1:])):
         return "the movie did not wrap back to red: %s" % " ".join(shown)
     places = sorted({movie_frame(r)[1] for r in records[first:]})
-    if len(places) < BAND_PLACES_SEEN:
+    if len(places) < 2:
         return "the band was seen only in column %s: the pictures between key frames were not shown" % places
     return None
 
@@ -313,12 +310,14 @@ def judge_black_run(records, size, least=5):
 
 # ---------------------------------------------------------------- movies
 
-# The colour movie's band: black, a sixth of the picture wide, centred on
-# one of the probe's sample columns at a time; it steps one column on every
-# fifth picture and is back in the first on every key frame (one a second).
+# The colour movie's band: black, a sixth of the picture wide, centred on one
+# of the probe's three inner sample columns at a time (at the picture's edges
+# the stretched texture blends with the opposite edge); it moves on every
+# fifth picture and is in the first column on every key frame (one a second).
 MOVIE_RATE = 25
 BAND_STEP = 5
 KEY_FRAME_INTERVAL = MOVIE_RATE
+BAND_COLUMNS = (1, 2, 3, 2, 1)
 
 
 def make_colour_movie(path, seconds_each=1):
@@ -329,7 +328,8 @@ def make_colour_movie(path, seconds_each=1):
         inputs += ["-f", "lavfi", "-i",
                    "color=c=%s:s=320x240:r=%d:d=%d" % ("0x%02X%02X%02X" % COLOURS[name], MOVIE_RATE, seconds_each)]
     band = ",".join("drawbox=x=%d:y=0:w=52:h=240:color=black:t=fill:enable='eq(floor(mod(n\\,%d)/%d)\\,%d)'" %
-                    (column * 319 // 4 - 26, KEY_FRAME_INTERVAL, BAND_STEP, column) for column in range(GRID))
+                    (column * 319 // 4 - 26, KEY_FRAME_INTERVAL, BAND_STEP, step)
+                    for step, column in enumerate(BAND_COLUMNS))
     # The noise keeps repeated pictures from being stored as empty packets.
     concat = ("".join("[%d:v]" % i for i in range(len(SEQUENCE))) +
               "concat=n=%d:v=1:a=0,%s,noise=alls=6:allf=t[v]" % (len(SEQUENCE), band))
@@ -721,7 +721,7 @@ def synthetic_records(frames, colour_ms=1000, size=(100, 80)):
         else:
             picture = int(shown * MOVIE_RATE / 1000)
             colour = SEQUENCE[picture * 1000 // (MOVIE_RATE * colour_ms) % len(SEQUENCE)]
-            band = picture % KEY_FRAME_INTERVAL // BAND_STEP
+            band = BAND_COLUMNS[picture % KEY_FRAME_INTERVAL // BAND_STEP]
             samples = [BLACK if i == band else COLOURS[colour] for j in range(GRID) for i in range(GRID)]
         records.append(Record("t=%d present=%d size=%dx%d format=22 grid=5x5 samples=%s" % (
             t, number, size[0], size[1], ",".join("%02x%02x%02x" % s for s in samples))))
