@@ -16,6 +16,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -136,6 +137,9 @@ class Saver:
                                     env=self.environment(),
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors,
                                     timeout=120 * patience(self.args))
+            if result.returncode < 0:
+                errors.write(b"%s %s: killed by signal %d\n" % (os.path.basename(self.args.driver).encode(),
+                                                                  arguments[0].encode(), -result.returncode))
         return result.stdout.decode(errors="replace")
 
     def log_lines(self):
@@ -424,11 +428,12 @@ def wait_for_window(saver, seconds=60):
     window inside, or None."""
     def described():
         if not saver.running():
-            return None
+            return "ended"
         out = saver.driver("info")
         # Visible once window creation, which starts the application, is over.
         return out if "visible=1" in out and "application window: QTM__WNDCLASS" in out else None
-    return wait_for(described, seconds * patience(saver.args), step=1.0)
+    found = wait_for(described, seconds * patience(saver.args), step=1.0)
+    return None if found == "ended" else found
 
 
 def back_buffer_size(info, client):
@@ -802,11 +807,12 @@ CASES.update({name: (lambda args, name=name: run_failure(args, name)) for name i
 
 # The exit status that tells ctest a case was skipped.
 SKIPPED = 77
-# What qemu prints when a guest program it runs dies of a signal: the known
-# limit of 32-bit Wine through qemu here (a process that writes its third line
-# of debugger output once its Direct3D device exists dies this way;
-# testing/frame_probe/tests/qemu_limit.py reproduces it).
-QEMU_SIGNATURE = re.compile(r"qemu: uncaught target signal \d+[^\r\n]*")
+# What qemu prints when a guest program it runs dies of a signal, and what
+# the driver notes when it is killed by one: the known limit of 32-bit Wine
+# through qemu here (a process that writes debugger output once its
+# Direct3D device exists dies this way; testing/frame_probe/tests/qemu_limit.py
+# reproduces it).
+QEMU_SIGNATURE = re.compile(r"qemu: uncaught target signal \d+[^\r\n]*|killed by signal 11")
 HOW_X86_RUNS = os.path.join(HERE, "..", "..", "testing", "wine", "how-x86-runs")
 
 
@@ -821,13 +827,19 @@ def x86_runs():
 
 def qemu_signature(savers):
     """qemu's crash report in the output of any of these installations'
-    programs (the saver's, the driver's), or None."""
+    programs (the saver's, the driver's), or the saver's death by signal 11
+    (qemu ends itself so when the guest faults, at times before it can print
+    its report); None when there is neither."""
     for saver in savers:
         for path in sorted(glob.glob(os.path.join(saver.game, "*.txt"))):
             with open(path, errors="replace") as f:
                 found = QEMU_SIGNATURE.search(f.read())
             if found:
                 return "%s: %s" % (os.path.relpath(path, saver.prefix), found.group(0))
+    for saver in savers:
+        if saver.process and saver.process.poll() == -signal.SIGSEGV:
+            return "%s: screensaver.scr killed by signal %d (SIGSEGV)" % (
+                os.path.relpath(saver.game, saver.prefix), signal.SIGSEGV)
     return None
 
 

@@ -58,12 +58,14 @@ def main():
                 code = None
         with open(output, errors="replace") as f:
             text = f.read()
-        steps = [line for line in text.splitlines() if line.startswith(("device created", "wrote", "presented",
-                                                                         "done")) or "failed" in line]
+        steps = [line for line in text.splitlines()
+                 if line.startswith(("device created", "wrote", "presented", "done")) or " failed (0x" in line]
         qemu = re.search(r"qemu: uncaught target signal \d+[^\r\n]*", text)
         ended = "hung (killed after %d s)" % args.timeout if code is None else "exit status %d" % code
         print("%s: %s; last step: %s%s" % (name, ended, steps[-1] if steps else "none",
                                            "; " + qemu.group(0) if qemu else ""))
+        if code != 0 and not qemu:
+            print("  its output: %s" % " | ".join(text.splitlines()[-8:]))
         if with_probe:
             print("  probe notes: %s" % read_log(log)[1])
         if code != 0 or not steps or steps[-1] != "done":
