@@ -807,12 +807,18 @@ CASES.update({name: (lambda args, name=name: run_failure(args, name)) for name i
 
 # The exit status that tells ctest a case was skipped.
 SKIPPED = 77
-# What qemu prints when a guest program it runs dies of a signal, and what
-# the driver notes when it is killed by one: the known limit of 32-bit Wine
+# What qemu prints when a guest program it runs dies of a signal, what the
+# driver notes when it is killed by one, and what Wine says when qemu hands
+# it a fault: the known limit of 32-bit Wine
 # through qemu here (a process that writes debugger output once its
 # Direct3D device exists dies this way; testing/frame_probe/tests/qemu_limit.py
 # reproduces it).
-QEMU_SIGNATURE = re.compile(r"qemu: uncaught target signal \d+[^\r\n]*|killed by signal 11")
+QEMU_SIGNATURE = re.compile(r"qemu: uncaught target signal \d+[^\r\n]*|killed by signal 11|"
+                            r"Got unexpected trap -1")
+# Under qemu, Wine's exception errors are written out: its signal handler
+# reports a fault whose trap number is -1, which no x86 processor gives and
+# qemu's signal frames do ("Got unexpected trap -1").
+QEMU_WINEDEBUG = "-all,err+seh"
 HOW_X86_RUNS = os.path.join(HERE, "..", "..", "testing", "wine", "how-x86-runs")
 
 
@@ -869,6 +875,8 @@ def main():
     through_qemu = args.x86 and x86_runs() == "qemu"
     if args.x86:
         print("x86 programs run here: %s" % ("through qemu" if through_qemu else "natively"))
+    if through_qemu:
+        os.environ["WINEDEBUG"] = QEMU_WINEDEBUG
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
     failed = skipped = 0
@@ -881,11 +889,13 @@ def main():
         except Failure as failure:
             signature = qemu_signature(Saver.made) if through_qemu else None
             if signature:
-                print("SKIPPED %s after %.0f s: it failed (%s) with qemu's crash report, %s" %
+                print("SKIPPED %s after %.0f s: it failed (%s) with the mark of qemu's limit, %s" %
                       (name, time.time() - start, failure, signature))
                 skipped += 1
             else:
-                print("FAIL %s: %s" % (name, failure))
+                ended = ["%s exited with status %d" % (os.path.relpath(saver.game, saver.prefix), saver.process.poll())
+                         for saver in Saver.made if saver.process and saver.process.poll() is not None]
+                print("FAIL %s: %s%s" % (name, failure, " (%s)" % "; ".join(ended) if ended else ""))
                 failed += 1
     return 1 if failed else SKIPPED if skipped else 0
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a limit seen with 32-bit Wine under qemu: a process dies (qemu:
-"uncaught target signal 11") or hangs once it writes its third line of
-debugger output after its Direct3D 8 device exists. Runs
+"uncaught target signal 11") or hangs when it writes debugger output once
+its Direct3D 8 device exists (the screen saver's failure cases write their
+third log line there). Runs
 debug_output_after_device.exe three ways: the lines alone, after a device of
 the system's d3d8.dll, and after a device of the frame probe's; prints how
 each ended (exit status, the last step it printed, qemu's report if any).
