@@ -10,18 +10,51 @@ set -e
 "$PROJECT_ROOT/scripts/build.sh" i686 x86_64 host-asan host-tsan fuzz
 
 run_dir=$(mktemp -d /tmp/companions-tests.XXXXXX)
-at_exit 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"'
-
 failed=()
+finished=""
+# Runs on every exit, an early one included: what failed and what was
+# skipped so far, then the clean-up (a qemu binfmt entry this run made goes).
+cleanup() {
+  report_skipped
+  if [ -z "$finished" ]; then
+    echo "the test command stopped early (status $EXIT_STATUS); failed so far: ${failed[*]:-nothing}"
+  fi
+  stop_prefixes; stop_xvfb; release_i386_binfmt; rm -rf "$run_dir"
+}
+at_exit cleanup
+
+# Each suite writes a JUnit report, from which the skipped tests and their
+# reasons (the last line of their output) are listed at the end. A suite
+# that finds no test fails: a label that matches nothing is a lost suite.
+suites=0
 run_ctest() {
   local name=$1 dir=$2; shift 2
   local start; start=$(now)
+  suites=$((suites + 1))
   say "tests: $name"
-  if ctest --test-dir "$dir" --output-on-failure --timeout 900 "$@"; then
+  if ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 900 \
+       --output-junit "$run_dir/junit-$suites.xml" "$@"; then
     say "tests: $name passed in $(( $(now) - start )) s"
   else
     failed+=("$name")
   fi
+}
+
+report_skipped() {
+  compgen -G "$run_dir/junit-*.xml" >/dev/null || return 0
+  python3 - "$run_dir"/junit-*.xml <<'PY'
+import sys
+import xml.etree.ElementTree as tree
+skipped = []
+for path in sys.argv[1:]:
+    for case in tree.parse(path).iter("testcase"):
+        if case.get("status") in ("notrun", "skipped") or case.find("skipped") is not None:
+            out = (case.findtext("system-out") or "").strip().splitlines()
+            reason = next((l for l in reversed(out) if l.startswith("SKIPPED")), out[-1] if out else "no output")
+            skipped.append("  %s: %s" % (case.get("name"), reason))
+print("skipped tests: %d" % len(skipped) if skipped else "skipped tests: none")
+print("\n".join(skipped))
+PY
 }
 
 # Each fuzz target runs for FUZZ_SECONDS from a copy of its seed corpus.
@@ -92,6 +125,7 @@ start_xvfb 640x480
 use_prefix wow64 "$run_dir" || { echo "error: the wow64 Wine prefix"; exit 1; }
 run_ctest "i686 smoke under 32-bit wine" "$PROJECT_ROOT/build/i686" -L smoke
 
+finished=1
 if [ ${#failed[@]} -gt 0 ]; then
   report_fuzz_findings
   echo "FAILED: ${failed[*]}"

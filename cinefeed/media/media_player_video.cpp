@@ -66,9 +66,13 @@ void MediaPlayer::Video::uploadFrame(TextureAccess& textures) {
   picture.width = static_cast<int>(image_->d_w);
   picture.height = static_cast<int>(image_->d_h);
   // A picture larger than the header shows its top-left part at the header's size.
-  convertI420ToBgraBottomUp(picture, header_.width, header_.height, locked.bits, locked.pitch);
+  // The lock discarded the old contents: a refused conversion (a pitch that
+  // cannot hold a row) leaves them undefined, so the picture stays owed and
+  // the next pass tries again.
+  const bool written =
+      convertI420ToBgraBottomUp(picture, header_.width, header_.height, locked.bits, locked.pitch);
   textures.unlock(texture_);
-  textureCurrent_ = true;
+  textureCurrent_ = written;
 }
 
 void MediaPlayer::Video::destroy() {

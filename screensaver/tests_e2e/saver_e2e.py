@@ -16,13 +16,14 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe"))
-from frame_probe_log import Bitmap, Record, install_probe, near, probe_environment, read_log  # noqa: E402
+from frame_probe_log import GRID, Bitmap, Record, install_probe, near, probe_environment, read_log  # noqa: E402
 
 COLOURS = {
     "red": (255, 0, 0),
@@ -52,8 +53,12 @@ class Saver:
     frame_interval_ms = None
     max_frames = None
     counters_ms = None
+    # Every installation made since the list was last emptied: where a
+    # failed case's output is looked for.
+    made = []
 
     def __init__(self, args, name, program=None):
+        Saver.made.append(self)
         self.args = args
         self.prefix = os.environ[args.prefix_variable]
         self.display = os.environ["DISPLAY"]
@@ -127,10 +132,14 @@ class Saver:
             self.process.wait()
 
     def driver(self, *arguments):
-        result = subprocess.run([self.args.wine, self.args.driver, *arguments], cwd=self.folder,
-                                env=self.environment(),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                timeout=120 * patience(self.args))
+        with open(os.path.join(self.game, "driver-errors.txt"), "ab") as errors:
+            result = subprocess.run([self.args.wine, self.args.driver, *arguments], cwd=self.folder,
+                                    env=self.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors,
+                                    timeout=120 * patience(self.args))
+            if result.returncode < 0:
+                errors.write(b"%s %s: killed by signal %d\n" % (os.path.basename(self.args.driver).encode(),
+                                                                  arguments[0].encode(), -result.returncode))
         return result.stdout.decode(errors="replace")
 
     def log_lines(self):
@@ -175,12 +184,24 @@ def uniform(record, colour, tolerance=48):
     return record.samples is not None and all(near(s, colour, tolerance) for s in record.samples)
 
 
-def movie_colour(record):
-    """The movie colour that fills the whole back buffer, or None."""
+def movie_frame(record):
+    """(colour, band column) of a frame of the colour movie: one movie colour
+    edge to edge but for the black band, which covers exactly one column of
+    the probe's samples; or None."""
+    if record.samples is None:
+        return None
+    band = [i for i in range(GRID) if all(near(record.sample(i, j), BLACK) for j in range(GRID))]
+    if len(band) != 1:
+        return None
     for name, rgb in COLOURS.items():
-        if uniform(record, rgb):
-            return name
+        if all(near(record.sample(i, j), rgb) for i in range(GRID) if i != band[0] for j in range(GRID)):
+            return name, band[0]
     return None
+
+
+def movie_colour(record):
+    shown = movie_frame(record)
+    return shown[0] if shown else None
 
 
 def describe(record):
@@ -199,15 +220,24 @@ def shown_colours(records):
     return shown
 
 
+# How far a colour's run may stray from the colour's length.
+RUN_LENGTH_TOLERANCE = 1 / 3
+
+
 def judge_movie_run(records, size, colour_ms=1000):
     """What is wrong with a full run's frames, or None: every back buffer is
     `size`; after a lead-in of black or white (the device's first clear and
-    the movie's texture before its first picture) every frame is one movie
-    colour edge to edge, the colours come in the movie's order, all four of
-    them, and the movie wraps from its end back to red. A colour (of
-    `colour_ms`) may be missed only where no frame was presented for that
-    long, or at the first change: the clock's first tick counts from the
-    window's creation, which takes a while before the first frame."""
+    the movie's texture before its first picture) every frame shows the
+    movie, one colour edge to edge but for its band; the colours come in the
+    movie's order, all four of them, and the movie wraps from its end back
+    to red. Each colour lasts `colour_ms`: every run of a colour but the
+    first and the last lasts that long, within a third (the run's ends are
+    known to lie between a frame of it and the neighbouring frame of another
+    colour). A colour may be missed only where no frame was presented for
+    that long, or at the first change: the clock's first tick counts from
+    the window's creation, which takes a while before the first frame. The
+    band moves between key frames: a run that shows it in one place only is
+    a player that shows key frames only."""
     if not records:
         return "the probe saw no presents"
     for record in records:
@@ -216,15 +246,15 @@ def judge_movie_run(records, size, colour_ms=1000):
                                                                  record)
         if record.samples is None:
             return "the back buffer could not be read (%r)" % record
-    first = next((i for i, r in enumerate(records) if movie_colour(r)), None)
+    first = next((i for i, r in enumerate(records) if movie_frame(r)), None)
     if first is None:
-        return "no frame showed a movie colour edge to edge (first: %s)" % describe(records[0])
+        return "no frame showed the movie (first: %s)" % describe(records[0])
     for record in records[:first]:
         if not (uniform(record, BLACK, 8) or uniform(record, WHITE)):
             return "before the movie: %s" % describe(record)
     for record in records[first:]:
-        if not movie_colour(record):
-            return "a frame not filled edge to edge with one movie colour: %s" % describe(record)
+        if not movie_frame(record):
+            return "a frame not filled edge to edge with one movie colour and its band: %s" % describe(record)
     runs = []  # [colour, time of its first frame, time of its last frame]
     for record in records[first:]:
         name = movie_colour(record)
@@ -238,11 +268,34 @@ def judge_movie_run(records, size, colour_ms=1000):
         if steps > 1 and n > 0 and gap < (steps - 1) * colour_ms - 300:
             return "%s followed %s after %d ms: colours out of the movie's order: %s" % (
                 b[0], a[0], gap, " ".join(r[0] for r in runs))
+    for before, run, after in zip(runs, runs[1:], runs[2:]):
+        shortest, longest = run[2] - run[1], after[1] - before[2]
+        if longest < colour_ms * (1 - RUN_LENGTH_TOLERANCE) or shortest > colour_ms * (1 + RUN_LENGTH_TOLERANCE):
+            return "%s from %d to %d ms lasted %d to %d ms, not about %d: the movie's clock is wrong" % (
+                run[0], run[1], run[2], shortest, longest, colour_ms)
     shown = [r[0] for r in runs]
     if set(shown) != set(SEQUENCE):
         return "not every colour of the movie was shown: %s" % " ".join(shown)
     if not any(a == "yellow" and b == "red" for a, b in zip(shown, shown[1:])):
         return "the movie did not wrap back to red: %s" % " ".join(shown)
+    places = sorted({movie_frame(r)[1] for r in records[first:]})
+    if len(places) < 2:
+        return "the band was seen only in column %s: the pictures between key frames were not shown" % places
+    return None
+
+
+# The Direct3D 8 SDK version the saver creates its Direct3D object with.
+SDK_VERSION = 120
+
+
+def judge_sdk_version(notes):
+    """What is wrong with the SDK versions the probe noted, or None: the
+    Direct3D object was created, always with SDK_VERSION."""
+    versions = [note.split("sdk=", 1)[1] for note in notes if note.startswith("Direct3DCreate8 sdk=")]
+    if not versions:
+        return "the probe noted no Direct3DCreate8 call"
+    if any(v != str(SDK_VERSION) for v in versions):
+        return "Direct3DCreate8 was asked for SDK versions %s, expected %d" % (" ".join(versions), SDK_VERSION)
     return None
 
 
@@ -261,18 +314,32 @@ def judge_black_run(records, size, least=5):
 
 # ---------------------------------------------------------------- movies
 
+# The colour movie's band: black, a sixth of the picture wide, centred on one
+# of the probe's three inner sample columns at a time (at the picture's edges
+# the stretched texture blends with the opposite edge); it moves on every
+# fifth picture and is in the first column on every key frame (one a second).
+MOVIE_RATE = 25
+BAND_STEP = 5
+KEY_FRAME_INTERVAL = MOVIE_RATE
+BAND_COLUMNS = (1, 2, 3, 2, 1)
+
+
 def make_colour_movie(path, seconds_each=1):
-    """Red, green, blue and yellow, `seconds_each` each, 320 x 240 at 25
-    pictures a second, Theora only."""
+    """Red, green, blue and yellow, `seconds_each` each, with the moving band,
+    320 x 240 at 25 pictures a second, Theora only."""
     inputs = []
     for name in SEQUENCE:
         inputs += ["-f", "lavfi", "-i",
-                   "color=c=%s:s=320x240:r=25:d=%d" % ("0x%02X%02X%02X" % COLOURS[name], seconds_each)]
+                   "color=c=%s:s=320x240:r=%d:d=%d" % ("0x%02X%02X%02X" % COLOURS[name], MOVIE_RATE, seconds_each)]
+    band = ",".join("drawbox=x=%d:y=0:w=52:h=240:color=black:t=fill:enable='eq(floor(mod(n\\,%d)/%d)\\,%d)'" %
+                    (column * 319 // 4 - 26, KEY_FRAME_INTERVAL, BAND_STEP, step)
+                    for step, column in enumerate(BAND_COLUMNS))
     # The noise keeps repeated pictures from being stored as empty packets.
     concat = ("".join("[%d:v]" % i for i in range(len(SEQUENCE))) +
-              "concat=n=%d:v=1:a=0,noise=alls=6:allf=t[v]" % len(SEQUENCE))
+              "concat=n=%d:v=1:a=0,%s,noise=alls=6:allf=t[v]" % (len(SEQUENCE), band))
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *inputs, "-filter_complex", concat,
-                    "-map", "[v]", "-c:v", "libtheora", "-q:v", "8", "-g", "25", path], check=True)
+                    "-map", "[v]", "-c:v", "libtheora", "-q:v", "8", "-g", str(KEY_FRAME_INTERVAL), path],
+                   check=True)
 
 
 # The placement movie: 320 x 240, a white border of 40 pixels all round and
@@ -361,11 +428,12 @@ def wait_for_window(saver, seconds=60):
     window inside, or None."""
     def described():
         if not saver.running():
-            return None
+            return "ended"
         out = saver.driver("info")
         # Visible once window creation, which starts the application, is over.
         return out if "visible=1" in out and "application window: QTM__WNDCLASS" in out else None
-    return wait_for(described, seconds * patience(saver.args), step=1.0)
+    found = wait_for(described, seconds * patience(saver.args), step=1.0)
+    return None if found == "ended" else found
 
 
 def back_buffer_size(info, client):
@@ -415,6 +483,8 @@ def case_full_run(args):
         print("%d presents, back buffer %dx%d, colours: %s" % (len(records), size[0], size[1],
                                                                 " ".join(shown_colours(records))))
         problem = judge_movie_run(records, size, colour_ms)
+        check(problem is None, problem)
+        problem = judge_sdk_version(saver.probe_notes())
         check(problem is None, problem)
         close_with_key(saver)
     finally:
@@ -516,10 +586,6 @@ def case_failures(args):
         run_failure(args, name)
 
 
-def case_missing_movie(args):
-    run_failure(args, "missing-movie")
-
-
 def case_preview(args):
     saver = Saver(args, "preview")
     make_placement_movie(os.path.join(saver.folder, "movie.ogv"))
@@ -531,7 +597,7 @@ def case_preview(args):
     with open(output_path, "wb") as output:
         box = subprocess.Popen([args.wine, args.driver, "preview", "screensaver.scr", str(limit)], cwd=saver.folder,
                                env=saver.environment(), stdin=subprocess.DEVNULL, stdout=output,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.STDOUT)
 
     def driver_output():
         with open(output_path, errors="replace") as f:
@@ -601,48 +667,70 @@ def case_preview(args):
             box.wait()
 
 
+def played(movie_ms=lambda t: t, end=5000, step=40, lead_in=(), gaps=(), colour_ms=1000):
+    """Presents every `step` ms up to `end`, none inside the (from, to)
+    `gaps`; each shows the colour movie at movie_ms(t) (a number), or a
+    frame named "black", "white" or "partly blue". The first frames show
+    the `lead_in` names."""
+    frames, t = list(lead_in), 0
+    times = [t for t in range(0, end, step) if not any(a <= t < b for a, b in gaps)]
+    return [(t, frames[n] if n < len(frames) else movie_ms(t)) for n, t in enumerate(times)]
+
+
+def key_frames_only(t):
+    return t - t % 1000
+
+
 CHECKER_CASES = [
-    # (what, colours of the frames in order, size, whether the judge accepts)
+    # (what, frames as played() gives them, size of the frames, colour length in ms, whether the judge accepts)
     ("the movie with a lead-in, all four colours and a wrap",
-     ["black", "white", "red", "red", "green", "blue", "yellow", "red"], (100, 80), True),
-    ("starting late in the movie", ["green", "blue", "yellow", "red", "green"], (100, 80), True),
-    ("no presents at all", [], (100, 80), False),
-    ("black throughout (the movie is missing)", ["black"] * 30, (100, 80), False),
-    ("no wrap back to red", ["red", "green", "blue", "yellow"], (100, 80), False),
-    ("a colour skipped", ["red", "green", "yellow", "red"], (100, 80), False),
-    ("a colour skipped in the first change (start-up)", ["red", "blue", "yellow", "red", "green"], (100, 80), True),
-    ("a colour skipped across a stall as long as it",
-     ["red", "green", "green", "yellow@2000", "red", "green", "blue", "yellow", "red"], (100, 80), True),
-    ("a colour skipped across a shorter stall",
-     ["red", "green", "green", "yellow@500", "red", "green", "blue", "yellow", "red"], (100, 80), False),
-    ("going backwards", ["red", "green", "red", "green", "blue", "yellow", "red"], (100, 80), False),
-    ("black between pictures", ["red", "green", "black", "blue", "yellow", "red"], (100, 80), False),
-    ("a frame not filled edge to edge", ["red", "green", "partly blue", "blue", "yellow", "red"], (100, 80), False),
-    ("a back buffer of the wrong size", ["red", "green", "blue", "yellow", "red"], (99, 80), False),
+     played(lambda t: t - 80, lead_in=["black", "white"]), (100, 80), 1000, True),
+    ("starting late in the movie", played(lambda t: t + 1500), (100, 80), 1000, True),
+    ("six-second colours at three presents a second", played(end=30000, step=333, colour_ms=6000), (100, 80),
+     6000, True),
+    ("no presents at all", [], (100, 80), 1000, False),
+    ("black throughout (the movie is missing)", played(lambda t: "black"), (100, 80), 1000, False),
+    ("no wrap back to red", played(end=3900), (100, 80), 1000, False),
+    ("a colour skipped", played(lambda t: t if t < 1800 else t + 1200), (100, 80), 1000, False),
+    ("a colour skipped in the first change (start-up)", played(lambda t: 0 if t < 200 else t + 1800), (100, 80),
+     1000, True),
+    ("a colour skipped across a stall as long as it", played(gaps=[(1500, 3000)], end=7000), (100, 80), 1000, True),
+    ("a colour skipped across a shorter stall", played(lambda t: t if t < 1500 else t + 1000, gaps=[(1500, 2000)]),
+     (100, 80), 1000, False),
+    ("going backwards", played(lambda t: t if t < 1500 else t - 1500, end=6500), (100, 80), 1000, False),
+    ("black between pictures", played(lambda t: "black" if 2100 <= t < 2140 else t), (100, 80), 1000, False),
+    ("a frame not filled edge to edge", played(lambda t: "partly blue" if 2100 <= t < 2140 else t), (100, 80),
+     1000, False),
+    ("a back buffer of the wrong size", played(), (99, 80), 1000, False),
+    ("double speed", played(lambda t: 2 * t), (100, 80), 1000, False),
+    ("half speed", played(lambda t: t / 2, end=10000), (100, 80), 1000, False),
+    ("one picture a present, 60 presents a second", played(lambda t: t * 40 / 16, end=2500, step=16), (100, 80),
+     1000, False),
+    ("holding the last picture for two seconds", played(lambda t: min(t, 3980) if t < 6000 else t - 2000,
+                                                        end=7000), (100, 80), 1000, False),
+    ("key frames only", played(key_frames_only), (100, 80), 1000, False),
+    ("key frames only, six-second colours", played(key_frames_only, end=30000, step=333), (100, 80), 6000, False),
 ]
 
 
-def synthetic_records(names, size):
-    """Records of frames of the named colours, 40 ms apart; "name@t" puts
-    that frame (and the following ones) at t ms."""
-    records, t = [], 0
-    for number, name in enumerate(names, 1):
-        if "@" in name:
-            name, at = name.split("@")
-            t = int(at)
-        records.append(synthetic_record(number, name, t, size))
-        t += 40
+def synthetic_records(frames, colour_ms=1000, size=(100, 80)):
+    """Probe records of frames from played(): the colour movie's picture at
+    each movie time, with its band."""
+    records = []
+    for number, (t, shown) in enumerate(frames, 1):
+        if isinstance(shown, str):
+            rgb = {"black": BLACK, "white": WHITE, "partly blue": COLOURS["blue"]}[shown]
+            samples = [rgb] * (GRID * GRID)
+            if shown == "partly blue":
+                samples[-1] = BLACK
+        else:
+            picture = int(shown * MOVIE_RATE / 1000)
+            colour = SEQUENCE[picture * 1000 // (MOVIE_RATE * colour_ms) % len(SEQUENCE)]
+            band = BAND_COLUMNS[picture % KEY_FRAME_INTERVAL // BAND_STEP]
+            samples = [BLACK if i == band else COLOURS[colour] for j in range(GRID) for i in range(GRID)]
+        records.append(Record("t=%d present=%d size=%dx%d format=22 grid=5x5 samples=%s" % (
+            t, number, size[0], size[1], ",".join("%02x%02x%02x" % s for s in samples))))
     return records
-
-
-def synthetic_record(number, name, t, size):
-    rgb = {"black": BLACK, "white": WHITE, **COLOURS}
-    if name == "partly blue":
-        samples = [COLOURS["blue"]] * 24 + [BLACK]
-    else:
-        samples = [rgb[name]] * 25
-    return Record("t=%d present=%d size=%dx%d format=22 grid=5x5 samples=%s" % (
-        t, number, size[0], size[1], ",".join("%02x%02x%02x" % s for s in samples)))
 
 
 class DrawnPlacement:
@@ -677,14 +765,28 @@ PLACEMENT_CASES = [
 ]
 
 
+SDK_CASES = [
+    # (what, probe notes, whether the judge accepts)
+    ("created with 120", ["Direct3DCreate8 sdk=120", "forwarding to C:\\windows\\system32\\d3d8.dll"], True),
+    ("never created", ["forwarding to C:\\windows\\system32\\d3d8.dll"], False),
+    ("created with the kit's current version", ["Direct3DCreate8 sdk=220"], False),
+    ("created twice, once with another version", ["Direct3DCreate8 sdk=120", "Direct3DCreate8 sdk=31"], False),
+]
+
+
 def case_checker(args):
     """The judges of the full run and of the preview's placement on made-up
     frames: they must turn down what a broken saver would present."""
     failures = []
-    for what, names, size, accepted in CHECKER_CASES:
-        verdict = judge_movie_run(synthetic_records(names, (100, 80)), size)
+    for what, frames, size, colour_ms, accepted in CHECKER_CASES:
+        verdict = judge_movie_run(synthetic_records(frames, colour_ms), size, colour_ms)
+        print("full run, %s: %s" % (what, verdict or "accepted"))
         if (verdict is None) != accepted:
             failures.append("%s: %s" % (what, verdict or "accepted"))
+    for what, notes, accepted in SDK_CASES:
+        verdict = judge_sdk_version(notes)
+        if (verdict is None) != accepted:
+            failures.append("SDK version %s: %s" % (what, verdict or "accepted"))
     for what, picture, accepted in PLACEMENT_CASES:
         verdict = placement_problem(picture)
         if (verdict is None) != accepted:
@@ -696,24 +798,55 @@ CASES = {
     "full-run": case_full_run,
     "input-closes": case_input_closes,
     "failures": case_failures,
-    "missing-movie": case_missing_movie,
     "preview": case_preview,
     "checker": case_checker,
 }
+# Each failure case alone too.
+CASES.update({name: (lambda args, name=name: run_failure(args, name)) for name in FAILURES})
 
 
 # The exit status that tells ctest a case was skipped.
 SKIPPED = 77
+# What qemu prints when a guest program it runs dies of a signal, what the
+# driver notes when it is killed by one, and what Wine says when qemu hands
+# it a fault: the known limit of 32-bit Wine
+# through qemu here (a process that writes debugger output once its
+# Direct3D device exists dies this way; testing/frame_probe/tests/qemu_limit.py
+# reproduces it).
+QEMU_SIGNATURE = re.compile(r"qemu: uncaught target signal \d+[^\r\n]*|killed by signal 11|"
+                            r"Got unexpected trap -1")
+# Under qemu, Wine's exception errors are written out: its signal handler
+# reports a fault whose trap number is -1, which no x86 processor gives and
+# qemu's signal frames do ("Got unexpected trap -1").
+QEMU_WINEDEBUG = "-all,err+seh"
+HOW_X86_RUNS = os.path.join(HERE, "..", "..", "testing", "wine", "how-x86-runs")
 
 
-def x86_through_qemu():
-    """Whether 32-bit x86 programs run through qemu here (the harness
-    registers it in binfmt_misc when they cannot run natively)."""
-    try:
-        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
-            return f.readline().strip() == "enabled"
-    except OSError:
-        return False
+def x86_runs():
+    """"native" or "qemu": the harness's answer when it gave one, else
+    testing/wine/how-x86-runs's, which decides for the harness too."""
+    answer = os.environ.get("COMPANIONS_X86_RUNS")
+    if not answer:
+        answer = subprocess.run([HOW_X86_RUNS], capture_output=True, text=True, check=True).stdout.strip()
+    return answer
+
+
+def qemu_signature(savers):
+    """qemu's crash report in the output of any of these installations'
+    programs (the saver's, the driver's), or the saver's death by signal 11
+    (qemu ends itself so when the guest faults, at times before it can print
+    its report); None when there is neither."""
+    for saver in savers:
+        for path in sorted(glob.glob(os.path.join(saver.game, "*.txt"))):
+            with open(path, errors="replace") as f:
+                found = QEMU_SIGNATURE.search(f.read())
+            if found:
+                return "%s: %s" % (os.path.relpath(path, saver.prefix), found.group(0))
+    for saver in savers:
+        if saver.process and saver.process.poll() == -signal.SIGSEGV:
+            return "%s: screensaver.scr killed by signal %d (SIGSEGV)" % (
+                os.path.relpath(saver.game, saver.prefix), signal.SIGSEGV)
+    return None
 
 
 def main():
@@ -729,9 +862,9 @@ def main():
     parser.add_argument("--colour-seconds", type=int, default=1,
                         help="how long each colour of the full run's movie lasts")
     parser.add_argument("--artifacts", default="")
-    parser.add_argument("--skip-under-qemu", action="store_true",
-                        help="skip when x86 programs go through qemu, where a 32-bit Wine process that "
-                             "writes a third debugger-output line once its Direct3D device exists dies")
+    parser.add_argument("--x86", action="store_true",
+                        help="x86 programs: where they go through qemu, a case whose failure carries qemu's "
+                             "crash report is reported skipped, with the report")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
     for name in ("scr", "driver", "probe"):
@@ -739,21 +872,32 @@ def main():
             setattr(args, name, os.path.abspath(getattr(args, name)))
         elif args.cases != ["checker"]:
             parser.error("--%s is needed to run the saver" % name)
-    if args.skip_under_qemu and x86_through_qemu():
-        print("SKIPPED %s: 32-bit programs run through qemu on this machine (see --help)" % " ".join(args.cases))
-        return SKIPPED
+    through_qemu = args.x86 and x86_runs() == "qemu"
+    if args.x86:
+        print("x86 programs run here: %s" % ("through qemu" if through_qemu else "natively"))
+    if through_qemu:
+        os.environ["WINEDEBUG"] = QEMU_WINEDEBUG
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
-    failed = 0
+    failed = skipped = 0
     for name in args.cases:
         start = time.time()
+        Saver.made = []
         try:
             CASES[name](args)
             print("PASS %s (%.0f s)" % (name, time.time() - start))
         except Failure as failure:
-            print("FAIL %s: %s" % (name, failure))
-            failed += 1
-    return 1 if failed else 0
+            signature = qemu_signature(Saver.made) if through_qemu else None
+            if signature:
+                print("SKIPPED %s after %.0f s: it failed (%s) with the mark of qemu's limit, %s" %
+                      (name, time.time() - start, failure, signature))
+                skipped += 1
+            else:
+                ended = ["%s exited with status %d" % (os.path.relpath(saver.game, saver.prefix), saver.process.poll())
+                         for saver in Saver.made if saver.process and saver.process.poll() is not None]
+                print("FAIL %s: %s%s" % (name, failure, " (%s)" % "; ".join(ended) if ended else ""))
+                failed += 1
+    return 1 if failed else SKIPPED if skipped else 0
 
 
 if __name__ == "__main__":

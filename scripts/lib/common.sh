@@ -83,6 +83,8 @@ at_exit() { _install_exit_traps; EXIT_ACTIONS=("$1" ${EXIT_ACTIONS[@]+"${EXIT_AC
 
 _run_exit_actions() {
   local status=$? action
+  # The script's exit status, for the actions that report it.
+  EXIT_STATUS=$status
   set +e
   trap - EXIT INT TERM HUP
   stop_background

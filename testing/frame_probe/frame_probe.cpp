@@ -2,8 +2,8 @@
 // cannot trust the X display (Wine keeps Direct3D drawing in a child window
 // off it). Placed beside the program and loaded first with
 // WINEDLLOVERRIDES="d3d8=n,b", it loads the system's d3d8.dll by its full
-// path, forwards Direct3DCreate8 and patches three slots of the objects it
-// hands out:
+// path, forwards Direct3DCreate8 (noting the SDK version asked for) and
+// patches three slots of the objects it hands out:
 //   IDirect3D8::CreateDevice, IDirect3DDevice8::Reset  ask for a lockable
 //       back buffer (D3DPRESENTFLAG_LOCKABLE_BACKBUFFER); the caller's
 //       parameters are otherwise passed unchanged and its flags restored;
@@ -175,6 +175,8 @@ CreateFunction systemDirect3DCreate8()
 
 extern "C" __declspec(dllexport) IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion)
 {
+    // The version the program asked for: tests check it.
+    theRecorder().note("Direct3DCreate8 sdk=" + std::to_string(sdkVersion));
     const CreateFunction create = systemDirect3DCreate8();
     IDirect3D8* direct3d = create ? create(sdkVersion) : nullptr;
     if (direct3d) {

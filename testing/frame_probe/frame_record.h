@@ -7,8 +7,9 @@
 // The 25 samples are row by row, top to bottom, at 0, 1/4, 1/2, 3/4 and the
 // last pixel of each axis: corners, edge middles and the centre. A back buffer
 // that could not be read has "samples=none" instead. Other events are lines
-// beginning with "# " (the system library forwarded to, device creation and
-// reset with their sizes and results). When asked, the process's counters
+// beginning with "# " (the SDK version the program passed to
+// Direct3DCreate8 as "Direct3DCreate8 sdk=<number>", the system library
+// forwarded to, device creation and reset with their sizes and results). When asked, the process's counters
 // are noted every so often, at a present:
 //   # counters t=<ms, as above> presents=<count so far> commit=<bytes>
 //     handles=<count>

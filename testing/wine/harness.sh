@@ -8,16 +8,38 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers, and a crash ends the process instead of waiting in the debugger.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
-# 32-bit x86 code cannot run natively here: hand i386 ELF files to qemu.
+# How 32-bit x86 programs run here is decided once, by how-x86-runs, and
+# exported as COMPANIONS_X86_RUNS (native or qemu) for the tests. Where they
+# cannot run natively, i386 ELF files are handed to qemu through binfmt_misc;
+# an entry this harness registered is removed by release_i386_binfmt (the
+# test command's exit), so it never outlives the run that needed it. The
+# mark file says that this run (and not someone else) made it.
+: "${HARNESS_BINFMT_MARK:=/tmp/companions-binfmt-registered.$$}"
+export HARNESS_BINFMT_MARK
 ensure_i386_binfmt() {
-  if timeout 60 "$WINE32" --version >/dev/null 2>&1; then return; fi
+  if [ -z "${COMPANIONS_X86_RUNS:-}" ]; then
+    COMPANIONS_X86_RUNS=$("$PROJECT_ROOT/testing/wine/how-x86-runs") || die "cannot tell how x86 programs run here"
+    say "wine: 32-bit x86 programs run here: $COMPANIONS_X86_RUNS"
+  fi
+  export COMPANIONS_X86_RUNS
+  [ "$COMPANIONS_X86_RUNS" = native ] && return
   local dir=/proc/sys/fs/binfmt_misc
   [ -e $dir/register ] || mount -t binfmt_misc binfmt_misc $dir
   if [ ! -e $dir/qemu-i386 ]; then
-    say "wine: registering qemu-i386-static for i386 ELF"
+    say "wine: registering qemu-i386-static for i386 ELF (until the end of this run)"
     printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' > $dir/register
+    : > "$HARNESS_BINFMT_MARK"
   fi
   timeout 120 "$WINE32" --version >/dev/null 2>&1 || die "32-bit Wine does not run, even through qemu"
+}
+
+release_i386_binfmt() {
+  [ -e "$HARNESS_BINFMT_MARK" ] || return 0
+  rm -f "$HARNESS_BINFMT_MARK"
+  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    echo -1 > /proc/sys/fs/binfmt_misc/qemu-i386 && say "wine: removed the qemu-i386 binfmt entry this run registered"
+  fi
+  return 0
 }
 
 wine_version() { "$WINE64" --version | tr -c 'A-Za-z0-9.\n' _; }

@@ -138,26 +138,41 @@ TEST_F(MediaPlayerTest, PlayingAdvancesThePictureWithTheClock) {
   EXPECT_EQ(compareBottomUp(reference, 39, texture.bytes.data(), texture.pitch, 32, 24, fill).largest, 0);
 }
 
-TEST_F(MediaPlayerTest, LockFailureWritesThePictureOnALaterPass) {
-  const auto stream = file_system::FileSystemManager::instance().openInput(widen(fixturePath("clip_32x24.ivf")));
-  MediaPlayer::Video video(stream);
-  MemoryTexture texture(32, 24);
-  const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
-  video.setTime(timeOfFrame(10));
-  video.uploadFrame(textures);
-  EXPECT_EQ(video.lastDecodedFrame(), -1) << "no texture: nothing decoded";
-  EXPECT_EQ(textures.nullLocks, 0) << "a null texture is never locked";
-  video.setTexture(&texture);
-  texture.failLocks = true;
-  video.uploadFrame(textures);
-  EXPECT_EQ(texture.unlocks, 0);
-  EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), 32 * 24 * 4) << "lock failed: nothing written";
-  // The picture decoded in the failed pass is still owed to the texture.
-  texture.failLocks = false;
-  video.uploadFrame(textures);
-  EXPECT_EQ(video.lastDecodedFrame(), 10);
-  EXPECT_EQ(texture.unlocks, 1);
-  EXPECT_EQ(compareBottomUp(reference, 10, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
+// A pass whose write fails (the lock is refused, or the locked rectangle's
+// pitch cannot hold a row, so the conversion writes nothing into a texture
+// whose contents the lock discarded) leaves the picture owed: the next pass
+// writes it.
+TEST_F(MediaPlayerTest, AFailedWriteLeavesThePictureToALaterPass) {
+  struct Case {
+    const char* what;
+    bool failLock;
+    int pitch;  // of the first pass
+  };
+  for (const Case c : {Case{"lock refused", true, 128}, Case{"pitch too small", false, 124}}) {
+    SCOPED_TRACE(c.what);
+    const auto stream = file_system::FileSystemManager::instance().openInput(widen(fixturePath("clip_32x24.ivf")));
+    MediaPlayer::Video video(stream);
+    MemoryTexture texture(32, 24, c.pitch);
+    const ReferenceClip reference(fixturePath("clip_32x24.i420"), 32, 24);
+    video.setTime(timeOfFrame(10));
+    video.uploadFrame(textures);
+    EXPECT_EQ(video.lastDecodedFrame(), -1) << "no texture: nothing decoded";
+    EXPECT_EQ(textures.nullLocks, 0) << "a null texture is never locked";
+    video.setTexture(&texture);
+    texture.failLocks = c.failLock;
+    video.uploadFrame(textures);
+    EXPECT_EQ(video.lastDecodedFrame(), 10);
+    EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), c.pitch * 24) << "nothing written";
+    // The texture can take the picture now; the one decoded above is still owed.
+    texture.failLocks = false;
+    texture.pitch = 128;
+    texture.bytes.assign(128 * 24, fill);
+    const std::size_t locksBefore = texture.locks.size();
+    video.uploadFrame(textures);
+    EXPECT_EQ(texture.locks.size(), locksBefore + 1) << "the owed picture is written";
+    EXPECT_EQ(compareBottomUp(reference, 10, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
+    EXPECT_EQ(texture.unlocks, c.failLock ? 1 : 2) << "every lock taken is given back";
+  }
 }
 
 // The lock discards the texture's contents, so a pass locks only when it has
