@@ -36,20 +36,34 @@ add_link_options(-Wl,--no-insert-timestamp)
 
 find_program(MINGW_OBJCOPY ${MINGW_TRIPLE}-objcopy REQUIRED)
 
-# Ships a finished deliverable into dist/<arch>/ without its debug
-# information, which goes to dist/<arch>/debug/<file>.debug, named in the
+enable_language(RC)
+include(VersionInfo)
+
+# What dist/<arch>/ is to hold is made in SHIP_DIR first: the deliverables
+# target alone writes dist/<arch>/, all of it at once, so a rebuild of one
+# target cannot leave SHA256SUMS behind the files it lists.
+set(SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
+
+# ship_to_dist(<target> DESCRIPTION <text>): a finished deliverable, with
+# version information whose file description is <text>, is shipped without
+# its debug information, which goes to debug/<file>.debug, named in the
 # shipped file's .gnu_debuglink. The copy in the build tree keeps everything
-# (the tests run it).
+# (the unit tests run it).
 function(ship_to_dist target)
-  set(debug_file ${DIST_DIR}/debug/$<TARGET_FILE_NAME:${target}>.debug)
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+  if(NOT ARG_DESCRIPTION)
+    message(FATAL_ERROR "ship_to_dist(${target}) needs a DESCRIPTION for its version information")
+  endif()
+  add_version_info(${target} "${ARG_DESCRIPTION}")
+  set(debug_file ${SHIP_DIR}/debug/$<TARGET_FILE_NAME:${target}>.debug)
   # objcopy writes the current time into the PE header unless
   # SOURCE_DATE_EPOCH says otherwise; 0 as the linker leaves it.
   set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${MINGW_OBJCOPY})
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${DIST_DIR}/debug
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SHIP_DIR}/debug
     COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${debug_file}
-            $<TARGET_FILE:${target}> ${DIST_DIR}/$<TARGET_FILE_NAME:${target}>
+            $<TARGET_FILE:${target}> ${SHIP_DIR}/$<TARGET_FILE_NAME:${target}>
     VERBATIM)
   # The linker's map tells which libraries went in (the third-party notices).
   target_link_options(${target} PRIVATE -Wl,-Map=${LINK_MAP_DIR}/${target}.map)
@@ -58,29 +72,35 @@ endfunction()
 set(LINK_MAP_DIR ${CMAKE_BINARY_DIR}/link-maps)
 file(MAKE_DIRECTORY ${LINK_MAP_DIR})
 
-# "deliverables" builds everything dist/<arch>/ holds: the deliverables, their
-# third-party notices (THIRD-PARTY-NOTICES.txt, from what each one's link
-# really took in) and SHA256SUMS listing them all. Defined once every
-# directory has shipped its targets.
+# "deliverables" makes everything dist/<arch>/ holds and then writes it
+# there: the deliverables, their debug files, their third-party notices
+# (THIRD-PARTY-NOTICES.txt, from what each one's link really took in) and
+# SHA256SUMS listing the shipped files. Defined once every directory has
+# shipped its targets.
 set(THIRD_PARTY_NOTICES ${PROJECT_SOURCE_DIR}/cmake/third_party_notices.py)
 function(_companions_add_deliverables_target)
   get_property(targets GLOBAL PROPERTY COMPANIONS_DELIVERABLES)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(files)
+  set(debug_files)
   set(links)
   foreach(target IN LISTS targets)
     list(APPEND files $<TARGET_FILE_NAME:${target}>)
+    list(APPEND debug_files debug/$<TARGET_FILE_NAME:${target}>.debug)
     list(APPEND links --link $<TARGET_FILE_NAME:${target}>=${LINK_MAP_DIR}/${target}.map)
   endforeach()
   # Commas, as a custom command would split a list into arguments.
   string(JOIN "," files ${files} THIRD-PARTY-NOTICES.txt)
+  string(JOIN "," published ${files} SHA256SUMS ${debug_files})
   add_custom_target(deliverables ALL
-    COMMAND ${Python3_EXECUTABLE} ${THIRD_PARTY_NOTICES} write --dist ${DIST_DIR}
+    COMMAND ${Python3_EXECUTABLE} ${THIRD_PARTY_NOTICES} write --dist ${SHIP_DIR}
             --deps-prefix ${DEPS_PREFIX} --build-dir ${CMAKE_BINARY_DIR} ${links}
-    COMMAND ${CMAKE_COMMAND} -DDIR=${DIST_DIR} "-DFILES=${files}"
+    COMMAND ${CMAKE_COMMAND} -DDIR=${SHIP_DIR} "-DFILES=${files}"
             -P ${PROJECT_SOURCE_DIR}/cmake/WriteChecksums.cmake
+    COMMAND ${CMAKE_COMMAND} -DFROM=${SHIP_DIR} -DTO=${DIST_DIR} "-DFILES=${published}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/PublishDist.cmake
     DEPENDS ${targets}
-    COMMENT "Writing dist/${COMPANIONS_ARCH}/THIRD-PARTY-NOTICES.txt and SHA256SUMS"
+    COMMENT "Writing dist/${COMPANIONS_ARCH}/"
     VERBATIM)
   set_property(GLOBAL PROPERTY COMPANIONS_LINKS ${links})
 endfunction()

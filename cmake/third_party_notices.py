@@ -21,6 +21,8 @@ import struct
 import subprocess
 import sys
 
+from pe_image import PeImage
+
 NOTICES_FILE = "THIRD-PARTY-NOTICES.txt"
 RULE = "-" * 78
 COMMON_LICENSES = "/usr/share/common-licenses/"
@@ -62,26 +64,6 @@ def linked_inputs(map_path):
     return archives | objects
 
 
-def _pe_sections(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count, = struct.unpack_from("<H", data, pe + 6)
-    symbols, symbol_count = struct.unpack_from("<II", data, pe + 12)
-    optional_size, = struct.unpack_from("<H", data, pe + 20)
-    strings = symbols + 18 * symbol_count
-    result = {}
-    for i in range(count):
-        at = pe + 24 + optional_size + 40 * i
-        name = data[at:at + 8].rstrip(b"\0").decode()
-        if name.startswith("/"):
-            offset = strings + int(name[1:])
-            name = data[offset:data.index(b"\0", offset)].decode()
-        vsize, _, raw_size, raw_at = struct.unpack_from("<IIII", data, at + 8)
-        result[name] = data[raw_at:raw_at + min(vsize, raw_size) if vsize else raw_size]
-    return result
-
-
 def _uleb(data, at):
     value = shift = 0
     while True:
@@ -100,7 +82,7 @@ def _cstring(data, at):
 
 def source_files(debug_path):
     """Every file named in the line tables of a PE file's DWARF information."""
-    sections = _pe_sections(debug_path)
+    sections = {name: content for name, _, _, content in PeImage(debug_path).sections}
     lines = sections.get(".debug_line", b"")
     line_str = sections.get(".debug_line_str", b"")
     strs = sections.get(".debug_str", b"")

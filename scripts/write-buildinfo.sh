@@ -17,7 +17,9 @@ for arch in "$@"; do
   part=$PROJECT_ROOT/build/$arch/BUILDINFO.part
   {
     echo "[$arch]"
-    echo "source: $(project_git describe --always --dirty 2>/dev/null || echo 'unknown (not a git checkout)')"
+    # COMPANIONS_SOURCE_VERSION stands for git in a copy of the tree that is no
+    # checkout, as it does for the files' version information.
+    echo "source: ${COMPANIONS_SOURCE_VERSION:-$(project_git describe --always --dirty 2>/dev/null || echo unknown)}"
     echo "compiler: $("$triple-g++-posix" --version | sed -n 1p)"
     echo "binutils: $("$triple-ld" --version | sed -n 1p)"
     prefix=$(deps_prefix "$arch")

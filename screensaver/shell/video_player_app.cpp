@@ -1,5 +1,7 @@
 #include "screensaver/shell/video_player_app.h"
 
+#include "screensaver/shell/saver_identity.h"
+
 namespace {
 
 bool firstMouseMovePending = true;
@@ -9,7 +11,7 @@ bool firstMouseMovePending = true;
 VideoPlayerApp::VideoPlayerApp()
 {
     setSettingsFileName("app_scr.ini");
-    setIdentity("Larkspire", "Driftmoor_LanternTide_GE");
+    setIdentity(SAVER_COMPANY, SAVER_PRODUCT);
 }
 
 bool VideoPlayerApp::stopOnInput()

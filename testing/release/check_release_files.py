@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Checks the release files of one Windows build against the build tree's copies.
 
-Each shipped file in dist/<arch>/ must be stripped, name its debug file in
-.gnu_debuglink (with the right CRC), run exactly as the unstripped copy in the
-build tree does (same sections, exports, imports, header flags), carry no link
-time and no build folder, and an address in it must resolve back to function
-and source line from dist/<arch>/debug/<file>.debug with the mingw binutils.
+dist/<arch>/ must hold the deliverables, a debug file for each, the
+third-party notices and SHA256SUMS, and nothing else; SHA256SUMS must list
+every shipped file with its right sum (`sha256sum -c`). Each deliverable must
+be stripped, name its debug file in .gnu_debuglink (with the right CRC), run
+exactly as the unstripped copy in the build tree does (same sections,
+exports, imports, header flags), import no network DLL, carry no link time
+and no folder of the build machine, carry version information (the
+company and product of the saver's identity, its own file name, the version
+dist/BUILDINFO records), the screen saver also its name, and an address in
+it must resolve back to function and source line from
+dist/<arch>/debug/<file>.debug with the mingw binutils.
 """
 import argparse
 import os
@@ -14,6 +20,9 @@ import struct
 import subprocess
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+from pe_image import PeImage  # noqa: E402
 
 # Where the build puts the tree's sources in debug information and __FILE__,
 # wherever the clone is.
@@ -24,107 +33,20 @@ SOURCE_ROOT = "/companions/"
 NETWORK_DLLS = {"WS2_32.DLL", "WSOCK32.DLL", "MSWSOCK.DLL", "WININET.DLL", "WINHTTP.DLL",
                 "IPHLPAPI.DLL", "DNSAPI.DLL", "NETAPI32.DLL", "URLMON.DLL", "MPR.DLL"}
 
-# file, function whose address is resolved, the source file that defines it.
-# DLL addresses come from the shipped file's export table, as a crash report's
-# module offset would; program addresses from the build tree's symbol table.
+# The files besides the deliverables and their debug files.
+LISTS = ("SHA256SUMS", "THIRD-PARTY-NOTICES.txt")
+DELIVERABLE_SUFFIXES = (".scr", ".dll", ".exe")
+
+# file, function whose address is resolved, the source file that defines it:
+# every deliverable needs one. DLL addresses come from the shipped file's
+# export table, as a crash report's module offset would; program addresses
+# from the build tree's symbol table.
 CASES = [
     ("framehook.dll", "win32_proc_intercept_init", "framehook/window_interceptor.cpp"),
     ("cinefeed.dll", "MediaPluginCreateVideo", "cinefeed/media/plugin_exports.cpp"),
     ("screensaver.scr", "ScreenSaverProc", "screensaver/shell/screen_saver_procedure.cpp"),
     ("cinepack.exe", "wmain", "tools/cinepack/main.cpp"),
 ]
-
-
-class PeImage:
-    """The parts of a PE file these checks read."""
-
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            self.data = f.read()
-        d = self.data
-        if d[:2] != b"MZ":
-            raise ValueError(f"{path}: not a PE file")
-        pe = struct.unpack_from("<I", d, 0x3C)[0]
-        if d[pe:pe + 4] != b"PE\0\0":
-            raise ValueError(f"{path}: no PE signature")
-        coff = pe + 4
-        (self.machine, count, self.timestamp, self.symbol_table, self.symbol_count,
-         optional_size, self.characteristics) = struct.unpack_from("<HHIIIHH", d, coff)
-        opt = coff + 20
-        wide = self.wide = struct.unpack_from("<H", d, opt)[0] == 0x20B
-        self.entry = struct.unpack_from("<I", d, opt + 16)[0]
-        self.image_base = struct.unpack_from("<Q", d, opt + 24)[0] if wide else struct.unpack_from("<I", d, opt + 28)[0]
-        self.dll_characteristics = struct.unpack_from("<H", d, opt + 70)[0]
-        directories = opt + (112 if wide else 96)
-        directory_count = struct.unpack_from("<I", d, directories - 4)[0]
-        self.directories = [struct.unpack_from("<II", d, directories + 8 * i) for i in range(directory_count)]
-        strings = self.symbol_table + 18 * self.symbol_count if self.symbol_table else None
-        self.sections = []
-        self._raw_starts = []
-        for i in range(count):
-            at = opt + optional_size + 40 * i
-            raw_name = d[at:at + 8].rstrip(b"\0").decode()
-            if raw_name.startswith("/") and strings is not None:
-                offset = strings + int(raw_name[1:])
-                raw_name = d[offset:d.index(b"\0", offset)].decode()
-            vsize, va, raw_size, raw_at = struct.unpack_from("<IIII", d, at + 8)
-            self.sections.append((raw_name, va, vsize, d[raw_at:raw_at + min(vsize, raw_size)]))
-            self._raw_starts.append(raw_at)
-
-    def section(self, name):
-        return next((s for s in self.sections if s[0] == name), None)
-
-    def _offset(self, rva):
-        for (_, va, vsize, _), raw_at in zip(self.sections, self._raw_starts):
-            if va <= rva < va + vsize:
-                return raw_at + rva - va
-        raise ValueError(f"RVA {rva:#x} is in no section")
-
-    def _string(self, rva):
-        at = self._offset(rva)
-        return self.data[at:self.data.index(b"\0", at)].decode()
-
-    def exports(self):
-        """Export name -> RVA."""
-        self.export_timestamp = 0
-        rva, _ = self.directories[0]
-        if not rva:
-            return {}
-        at = self._offset(rva)
-        _, self.export_timestamp, _, _, _, _, _, names, addresses, name_table, ordinal_table = \
-            struct.unpack_from("<IIHHIIIIIII", self.data, at)
-        result = {}
-        for i in range(names):
-            name = self._string(struct.unpack_from("<I", self.data, self._offset(name_table) + 4 * i)[0])
-            ordinal = struct.unpack_from("<H", self.data, self._offset(ordinal_table) + 2 * i)[0]
-            result[name] = struct.unpack_from("<I", self.data, self._offset(addresses) + 4 * ordinal)[0]
-        return result
-
-    def imports(self):
-        """Imported DLL (upper case) -> sorted names (or ordinals) taken from it."""
-        rva, _ = self.directories[1]
-        result = {}
-        if not rva:
-            return result
-        wide = self.wide
-        entry = self._offset(rva)
-        while True:
-            lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", self.data, entry)
-            if not name:
-                return result
-            thunk = self._offset(lookup or first_thunk)
-            functions = []
-            while True:
-                value = struct.unpack_from("<Q" if wide else "<I", self.data, thunk)[0]
-                if not value:
-                    break
-                if value >> (63 if wide else 31):
-                    functions.append(f"#{value & 0xFFFF}")
-                else:
-                    functions.append(self._string((value & 0x7FFFFFFF) + 2))
-                thunk += 8 if wide else 4
-            result[self._string(name).upper()] = sorted(functions)
-            entry += 20
 
 
 def run(*command):
@@ -144,13 +66,103 @@ def function_address(case_file, function, shipped, built_path, triple):
     raise AssertionError(f"{case_file}: no address found for {function}")
 
 
-def check(dist, built, triple, forbidden_paths):
-    problems = []
-    for file_name, function, source in CASES:
+def dist_contents(dist):
+    """(the deliverables dist/<arch>/ holds, what is wrong with what it holds)."""
+    names = sorted(os.listdir(dist)) if os.path.isdir(dist) else []
+    deliverables = [name for name in names if name.endswith(DELIVERABLE_SUFFIXES)]
+    problems = [] if deliverables else [f"{dist} holds no deliverables"]
+    problems += [f"{name} is missing" for name in LISTS if name not in names]
+    for name in names:
+        if name not in deliverables and name not in LISTS and name != "debug":
+            problems.append(f"{name}: not a file dist/ holds")
+    debug_folder = os.path.join(dist, "debug")
+    for name in sorted(os.listdir(debug_folder)) if os.path.isdir(debug_folder) else []:
+        if not name.endswith(".debug") or name[:-len(".debug")] not in deliverables:
+            problems.append(f"debug/{name}: the debug file of no deliverable")
+    return deliverables, problems
+
+
+def checksum_problems(dist):
+    """SHA256SUMS must list exactly the shipped files, each with its sum."""
+    sums = os.path.join(dist, "SHA256SUMS")
+    if not os.path.isfile(sums):
+        return []
+    with open(sums) as f:
+        listed = sorted(line.split(None, 1)[1].strip().lstrip("*") for line in f if line.strip())
+    if not listed:
+        return ["SHA256SUMS lists nothing"]
+    shipped = sorted(name for name in os.listdir(dist)
+                     if os.path.isfile(os.path.join(dist, name)) and name != "SHA256SUMS")
+    problems = [] if listed == shipped else [f"SHA256SUMS lists {listed}; dist/ ships {shipped}"]
+    result = subprocess.run(["sha256sum", "-c", "--strict", "--quiet", "SHA256SUMS"], cwd=dist,
+                            capture_output=True, text=True)
+    if result.returncode:
+        problems.append("sha256sum -c SHA256SUMS: " + " ".join((result.stdout + result.stderr).split()))
+    return problems
+
+
+def read_identity(path):
+    """The SAVER_* macros of the saver's identity header."""
+    with open(path) as f:
+        return dict(re.findall(r'^#define SAVER_(\w+) "([^"]*)"', f.read(), re.M))
+
+
+def source_version(buildinfo, arch):
+    """What dist/BUILDINFO says this architecture was built from, or None."""
+    section = None
+    with open(buildinfo) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                section = line.strip("[]")
+            elif section == arch and line.startswith("source: "):
+                return line[len("source: "):]
+    return None
+
+
+def version_problems(file_name, image, identity, version, described):
+    """What is wrong with a deliverable's version information (and the screen saver's name)."""
+    info = image.version_info()
+    if info is None:
+        return ["no version information"]
+    fixed, strings = info
+    text = f"{version} ({described})"
+    expected = {"CompanyName": identity["COMPANY"], "ProductName": identity["PRODUCT"],
+                "OriginalFilename": file_name, "FileVersion": text, "ProductVersion": text}
+    problems = [f"version information: {key} {strings.get(key)!r}, expected {value!r}"
+                for key, value in expected.items() if strings.get(key) != value]
+    problems += [f"version information: no {key}" for key in ("FileDescription", "LegalCopyright")
+                 if not strings.get(key)]
+    numbers = tuple(int(n) for n in version.split(".")) + (0,)
+    if fixed != numbers:
+        problems.append(f"version information: file version {fixed}, expected {numbers}")
+    if file_name.endswith(".scr") and image.string(1) != identity["DISPLAY_NAME"]:
+        problems.append(f"its name (string 1) is {image.string(1)!r}, expected {identity['DISPLAY_NAME']!r}")
+    return problems
+
+
+def check(dist, built, triple, forbidden_paths, identity, version, described):
+    deliverables, problems = dist_contents(dist)
+    problems += checksum_problems(dist)
+    if described is None:
+        problems.append("dist/BUILDINFO names no source for this build")
+    for name in LISTS:
+        path = os.path.join(dist, name)
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                data = f.read()
+            problems += [f"{name} contains the folder {folder}" for folder in forbidden_paths
+                         if folder.encode() in data]
+    cases = {case[0]: case[1:] for case in CASES}
+    for file_name in deliverables:
+        if file_name not in cases:
+            problems.append(f"{file_name}: no function to resolve an address of (CASES)")
+            continue
+        function, source = cases[file_name]
         shipped_path = os.path.join(dist, file_name)
         built_path = os.path.join(built, file_name)
         debug_path = os.path.join(dist, "debug", file_name + ".debug")
-        missing = [path for path in (shipped_path, built_path, debug_path) if not os.path.isfile(path)]
+        missing = [path for path in (built_path, debug_path) if not os.path.isfile(path)]
         problems += [f"{path} is missing" for path in missing]
         if missing:
             continue
@@ -190,6 +202,9 @@ def check(dist, built, triple, forbidden_paths):
         network = sorted(set(shipped.imports()) & NETWORK_DLLS)
         if network:
             fail(f"imports network DLLs: {', '.join(network)}")
+        if described is not None:
+            for problem in version_problems(file_name, shipped, identity, version, described):
+                fail(problem)
         # Stripping may mark line numbers, local symbols and debug information as removed.
         header = lambda i: (i.machine, i.characteristics & ~0x020C, i.dll_characteristics, i.image_base, i.entry)
         if header(shipped) != header(unstripped):
@@ -225,13 +240,20 @@ def main():
     parser.add_argument("--triple", required=True, help="the mingw-w64 triple, for its binutils")
     parser.add_argument("--forbid", action="append", default=[],
                         help="a folder (the clone, the build tree, the set-up's cache) no file may name")
+    parser.add_argument("--identity", required=True, help="the saver's identity header (saver_identity.h)")
+    parser.add_argument("--version", required=True, help="the project's version, as major.minor.patch")
+    parser.add_argument("--arch", required=True, help="the architecture, as dist/BUILDINFO names it")
     args = parser.parse_args()
-    problems = check(args.dist, args.built, args.triple, args.forbid)
+    buildinfo = os.path.join(args.dist, "..", "BUILDINFO")
+    described = source_version(buildinfo, args.arch) if os.path.isfile(buildinfo) else None
+    problems = check(args.dist, args.built, args.triple, args.forbid, read_identity(args.identity),
+                     args.version, described)
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
-        print(f"ok: {len(CASES)} release files in {args.dist}; none imports a network DLL "
-              f"or names {', '.join(args.forbid)}")
+        print(f"ok: {len(dist_contents(args.dist)[0])} deliverables in {args.dist}, all listed in SHA256SUMS "
+              f"with their sums; each with version information ({args.version} ({described})); none imports "
+              f"a network DLL or names {', '.join(args.forbid)}")
     return 1 if problems else 0
 
 

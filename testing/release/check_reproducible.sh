@@ -4,7 +4,9 @@
 # reaches the set-up's cache by another path, must give the same bytes as
 # this tree's build (the test command's, COMPANIONS_TESTS=ON): every file of
 # dist/<arch>/ (deliverables, debug files, notices, SHA256SUMS) and
-# dist/BUILDINFO but its source line (the copy is no git checkout).
+# dist/BUILDINFO. The copy is no git checkout: it is told what git describes
+# this tree as (COMPANIONS_SOURCE_VERSION), for its version information and
+# BUILDINFO.
 # Usage: check_reproducible.sh   (after scripts/build.sh i686 x86_64)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
@@ -31,6 +33,7 @@ fi
 ln -s "$COMPANIONS_CACHE" "$work/cache-by-another-path"
 
 start=$(now)
+COMPANIONS_SOURCE_VERSION=$(project_git describe --always --dirty) \
 COMPANIONS_TESTS=OFF COMPANIONS_CACHE=$work/cache-by-another-path BUILD_TARGETS=deliverables \
   bash "$copy/scripts/build.sh" "${WINDOWS_ARCHS[@]}"
 say "the main job's build of the deliverables took $(( $(now) - start )) s"
@@ -50,8 +53,7 @@ $(diff <(echo "$a") <(echo "$b") | grep '^[<>]' | sed 's/^</  test command only:
       || problems+=("$arch: $f differs")
   done <<<"$a"
 done
-without_source() { grep -v '^source: ' "$1"; }
-if ! diff <(without_source "$first/BUILDINFO") <(without_source "$second/BUILDINFO") >"$work/buildinfo.diff"; then
+if ! diff "$first/BUILDINFO" "$second/BUILDINFO" >"$work/buildinfo.diff"; then
   problems+=("BUILDINFO differs: $(cat "$work/buildinfo.diff")")
 fi
 

@@ -1,0 +1,21 @@
+# cmake -DFROM=<ship folder> -DTO=dist/<arch> -DFILES=<path,...> -P PublishDist.cmake
+# Makes dist/<arch>/ hold exactly the named files, as made in the ship
+# folder: the one step that writes it. Anything else there goes.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" FILES "${FILES}")
+foreach(name IN LISTS FILES)
+  if(NOT EXISTS ${FROM}/${name})
+    message(FATAL_ERROR "${FROM}/${name} is missing")
+  endif()
+endforeach()
+file(GLOB_RECURSE present RELATIVE ${TO} ${TO}/*)
+foreach(name IN LISTS present)
+  if(NOT name IN_LIST FILES)
+    file(REMOVE ${TO}/${name})
+  endif()
+endforeach()
+foreach(name IN LISTS FILES)
+  get_filename_component(folder ${TO}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY_FILE ${FROM}/${name} ${TO}/${name} ONLY_IF_DIFFERENT)
+endforeach()
