@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays a 60 s 1280 x 720 movie at 25 pictures a second through the screen
 saver's window procedure for two loops and prints what was presented, the
-program's own work per picture beside libtheora alone, and the program's own
+program's own work per picture (in the first pass and in the later ones, which
+the saver repeats for its life) beside libtheora alone, and the program's own
 share of the memory. Run inside the Wine harness:
     run_benchmark.py --benchmark screensaver_benchmark.exe --bare bare_d3d8_loop.exe --movie MOVIE [--seconds 120]
 
@@ -30,7 +31,6 @@ from saver_e2e import Saver  # noqa: E402
 from soak import command_stream  # noqa: E402
 
 MOVIE_SIZE = "1280x720"
-MEMORY_SECONDS = 60
 
 
 def make_movie(path):
@@ -87,10 +87,10 @@ def main():
     print("\n".join("  " + line for line in report if not line.startswith(("own work", "libtheora alone"))))
 
     print("own work and memory, Wine's command-stream thread off and Mesa's rasteriser on the calling thread, "
-          "%d s:" % MEMORY_SECONDS)
+          "%s s:" % args.seconds)
     args.command_stream = "off"
     os.environ["LP_NUM_THREADS"] = "0"
-    report = play(args, MEMORY_SECONDS)
+    report = play(args, args.seconds)
     if report is None:
         return 1
     print("\n".join("  " + line for line in report if line.startswith(("frames presented", "own work",
@@ -100,10 +100,10 @@ def main():
     rate = commit_mb(text, r"frames presented +\d+, ([0-9.]+) per second")
     folder = os.path.join(os.environ[args.prefix_variable], "drive_c", "benchmark-bare")
     os.makedirs(folder, exist_ok=True)
-    result = subprocess.run([args.wine, os.path.abspath(args.bare), str(MEMORY_SECONDS), "%.2f" % rate, "--quad",
+    result = subprocess.run([args.wine, os.path.abspath(args.bare), args.seconds, "%.2f" % rate, "--quad",
                              MOVIE_SIZE], cwd=folder, env=dict(os.environ, WINEPREFIX=os.environ[args.prefix_variable]),
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                            timeout=MEMORY_SECONDS + 300)
+                            timeout=float(args.seconds) + 300)
     bare_output = result.stdout.decode(errors="replace").strip()
     bare = commit_mb(bare_output, r"private commit ([0-9.]+) MB")
     if result.returncode != 0 or bare is None or saver is None:

@@ -119,6 +119,29 @@ double libtheoraSecondsPerPicture(const std::string& path, int& pictures)
     return pictures > 0 ? best / pictures : 0.0;
 }
 
+// The own work up to some moment: seconds of timer ticks and of frames, and
+// the movie pictures written.
+struct OwnWork {
+    double ticks = 0;
+    double frames = 0;
+    uint32_t pictures = 0;
+
+    OwnWork since(const OwnWork& earlier) const
+    {
+        return OwnWork{ticks - earlier.ticks, frames - earlier.frames, pictures - earlier.pictures};
+    }
+    void print(const char* what, double libtheora) const
+    {
+        if (pictures == 0)
+            return;
+        const double perPicture = 1000.0 / pictures;
+        std::printf("own work          %.2f ms a picture in %s (%u pictures): timer ticks %.2f ms (decoding, keeping, "
+                    "conversion into the texture), frames %.2f ms (drawing); / libtheora alone %.2f\n",
+                    (ticks + frames) * perPicture, what, pictures, ticks * perPicture, frames * perPicture,
+                    libtheora > 0 ? (ticks + frames) * perPicture / 1000.0 / libtheora : 0.0);
+    }
+};
+
 struct SkipCounts {
     uint32_t atStartUp = 0;
     uint32_t inFirstPass = 0;
@@ -198,6 +221,8 @@ int main(int argc, char** argv)
     skips.atStartUp = shown > 1 ? uint32_t(shown - 1) : 0;
     bool firstChange = true;
     bool wrapped = false;
+    // The own work of the first pass, taken when the movie first starts over.
+    OwnWork firstPass;
     while (GetTickCount() - start < runSeconds * 1000.0) {
         if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
             ++framesSaved;
@@ -220,6 +245,8 @@ int main(int argc, char** argv)
         // A lower number is the movie starting over: counting starts again
         // after picture 0.
         const bool startedOver = number < shown;
+        if (startedOver && !wrapped)
+            firstPass = OwnWork{updateSeconds, renderSeconds, pictures->picturesHandedOut - 1};
         wrapped = wrapped || startedOver;
         const int32_t previous = startedOver ? 0 : shown;
         const uint32_t missed = number > previous + 1 ? uint32_t(number - previous - 1) : 0;
@@ -252,13 +279,15 @@ int main(int argc, char** argv)
                 skips.atStartUp, skips.inFirstPass, skips.inLaterPasses);
     std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
                 (longestGapEnd - start) / 1000.0);
-    const double own = updateSeconds + renderSeconds;
-    const double perPicture = written ? 1000.0 / written : 0.0;
-    std::printf("own work          %.2f ms a movie picture: timer ticks %.2f ms (decoding, keeping, conversion into "
-                "the texture), frames %.2f ms (drawing), each without the time inside Direct3D's calls\n",
-                own * perPicture, updateSeconds * perPicture, renderSeconds * perPicture);
-    std::printf("libtheora alone   %.2f ms a picture on the same movie (%d pictures): own work / libtheora %.2f "
-                "(goal <= 1.25)\n", libtheora * 1000.0, decoded, libtheora > 0 ? own * perPicture / 1000.0 / libtheora : 0.0);
+    std::printf("libtheora alone   %.2f ms a picture on the same movie (%d pictures); the goal for later passes is "
+                "at most 1.25 times that\n", libtheora * 1000.0, decoded);
+    const OwnWork whole{updateSeconds, renderSeconds, written};
+    if (wrapped) {
+        firstPass.print("the first pass", libtheora);
+        whole.since(firstPass).print("later passes", libtheora);
+    } else {
+        whole.print("the first pass (the movie did not start over)", libtheora);
+    }
     std::printf("window thread     %.2f s of CPU, %.2f ms per presented frame (with Wine's command-stream thread "
                 "on, Direct3D's waits spin on it)\n", cpu,
                 framesPresented ? cpu * 1000.0 / framesPresented : 0.0);
