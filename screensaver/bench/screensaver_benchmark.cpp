@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     saverRender = engine->System_GetFunc(qtm_state::RenderFunction);
     engine->System_SetFunc(qtm_state::RenderFunction, &countingRender);
     Direct3DCallTime direct3dTime;
-    const bool timed = direct3dTime.install(EngineHostStartup(*engine).direct3DDevice());
+    const bool timed = direct3dTime.install(EngineHostStartup().direct3DDevice());
     engine->Release();
     if (!timed) {
         std::printf("cannot time the Direct3D calls\n");

@@ -1,6 +1,7 @@
 #include "screensaver/wf/application_win32.h"
 
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/wf/log_info.h"
 #include "screensaver/wf/shell_folder.h"
@@ -86,7 +87,7 @@ bool ApplicationWin32::startSystem()
     logStartLines();
 
     EngineReference engine;
-    EngineHostStartup startup(*engine);
+    EngineHostStartup startup;
     if (!startup.registerWindowClass(applicationWindowProcedure)) {
         logInfo("Can't register window class");
         return false;
@@ -174,8 +175,7 @@ bool ApplicationWin32::createRenderer()
 {
     // Without a device the renderer could make no texture: report it rather
     // than hand the application a renderer that fails later.
-    QTM_Impl* engine = QTM_Impl::instance();
-    IDirect3DDevice8* device = engine != nullptr ? EngineHostStartup(*engine).direct3DDevice() : nullptr;
+    IDirect3DDevice8* device = EngineHostStartup().direct3DDevice();
     if (device == nullptr)
         return false;
     renderer.adopt(new pr::DX8Renderer(device));

@@ -1,6 +1,7 @@
 #include "screensaver/wf/application_win32.h"
 
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 
 #include <windowsx.h>
 
@@ -25,11 +26,10 @@ void forwardToParent(QTM& engine, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QTM_Impl* live = QTM_Impl::instance();
-    if (live == nullptr)
+    EngineHostStartup engineHost;
+    if (!engineHost.exists())
         return DefWindowProcA(window, message, wParam, lParam);
-    EngineHostStartup engineHost(*live);
-    QTM* engine = live;
+    QTM* engine = engineHost.engine();
     LRESULT answer;
     if (engineHost.answerBasicMessage(window, message, wParam, lParam, answer))
         return answer;

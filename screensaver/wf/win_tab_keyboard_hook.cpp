@@ -1,6 +1,7 @@
 #include "screensaver/wf/win_tab_keyboard_hook.h"
 
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/wf/win_tab_hook.h"
 
 namespace wf {
@@ -50,20 +51,19 @@ private:
 
 LRESULT CALLBACK winTabKeyboardHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    QTM_Impl* live = QTM_Impl::instance();
+    EngineHostStartup host;
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     // Cheap tests first: most events are not Tab key-downs.
-    if (live == nullptr || code != HC_ACTION || wParam != WM_KEYDOWN || key == nullptr || key->vkCode != VK_TAB)
+    if (!host.exists() || code != HC_ACTION || wParam != WM_KEYDOWN || key == nullptr || key->vkCode != VK_TAB)
         return CallNextHookEx(nullptr, code, wParam, lParam);
 
-    EngineHostStartup host(*live);
     const WinTabConditions conditions{host.isActive(),
                                       true,
                                       true,
                                       true,
                                       isHeld(VK_LWIN) || isHeld(VK_RWIN),
                                       osMajorVersion(),
-                                      live->System_GetBool(qtm_state::Windowed)};
+                                      host.engine()->System_GetBool(qtm_state::Windowed)};
     if (!hookTakesWinTab(conditions))
         return CallNextHookEx(nullptr, code, wParam, lParam);
 

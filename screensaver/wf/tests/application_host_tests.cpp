@@ -1,7 +1,8 @@
 // The Windows host of the application: identity and data folder, start-up
 // in a parent window, and the window procedure that feeds the engine and
 // forwards input to the parent.
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/wf/application_win32.h"
 #include "screensaver/wf/shell_folder.h"
@@ -155,17 +156,15 @@ protected:
     void SetUp() override
     {
         engine = QTM::create();
-        impl = QTM_Impl::instance();
     }
     void TearDown() override
     {
         engine->Release();
-        EXPECT_EQ(QTM_Impl::instance(), nullptr);
+        EXPECT_EQ(EngineHostStartup().engine(), nullptr);
         drainMessages();
     }
 
     QTM* engine = nullptr;
-    QTM_Impl* impl = nullptr;
 };
 
 TEST_F(HostStart, StartsAsAChildOfTheParentWindowAndBindsTheRenderer)
@@ -213,7 +212,7 @@ TEST_F(HostStart, StartsAsAChildOfTheParentWindowAndBindsTheRenderer)
     ASSERT_TRUE(host.renderer);
     ASSERT_NE(pr::DX8Renderer::instance(), nullptr);
     EXPECT_EQ(static_cast<ph::RefCounter*>(pr::DX8Renderer::instance()), host.renderer.get());
-    EXPECT_EQ(pr::DX8Renderer::instance()->device(), EngineHostStartup(*impl).direct3DDevice());
+    EXPECT_EQ(pr::DX8Renderer::instance()->device(), EngineHostStartup().direct3DDevice());
     host.renderer.reset();
     EXPECT_EQ(pr::DX8Renderer::instance(), nullptr);
     engine->System_Finish();
@@ -257,7 +256,7 @@ TEST(WinTabKeyboardHook, PassesOnWhatItDoesNotTake)
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "no engine";
 
     QTM* engine = QTM::create();
-    ASSERT_FALSE(EngineHostStartup(*QTM_Impl::instance()).isActive());
+    ASSERT_FALSE(EngineHostStartup().isActive());
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, tabEvent), 0) << "engine not running";
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYDOWN, 0), 0) << "no event record";
     EXPECT_EQ(wf::winTabKeyboardHook(HC_ACTION, WM_KEYUP, tabEvent), 0) << "key up";
@@ -275,12 +274,12 @@ protected:
     {
         HostStart::SetUp();
         engine->System_SetHwnd(qtm_state::ParentWindow, parent.handle);
-        ASSERT_TRUE(EngineHostStartup(*impl).registerWindowClass(wf::applicationWindowProcedure));
+        ASSERT_TRUE(EngineHostStartup().registerWindowClass(wf::applicationWindowProcedure));
         window = CreateWindowExA(0, EngineHostStartup::kWindowClassName, "host", WS_CHILD | WS_VISIBLE, 0, 0, 152,
                                  112, parent.handle, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
-        EngineHostStartup(*impl).adoptWindow(window);
-        EngineHostStartup(*impl).startInput();
+        EngineHostStartup().adoptWindow(window);
+        EngineHostStartup().startInput();
         drain();
         g_parentReceived.clear();
     }
@@ -385,13 +384,13 @@ TEST_F(HostStart, WithoutAnEngineParentWindowNothingIsForwarded)
 {
     ParentWindow parent(200, 200);
     ASSERT_EQ(engine->System_GetHwnd(qtm_state::ParentWindow), nullptr);
-    ASSERT_TRUE(EngineHostStartup(*impl).registerWindowClass(wf::applicationWindowProcedure));
+    ASSERT_TRUE(EngineHostStartup().registerWindowClass(wf::applicationWindowProcedure));
     const HWND window = CreateWindowExA(0, EngineHostStartup::kWindowClassName, "host", WS_CHILD | WS_VISIBLE, 0, 0,
                                         160, 120, parent.handle, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(GetParent(window), parent.handle);
-    EngineHostStartup(*impl).adoptWindow(window);
-    EngineHostStartup(*impl).startInput();
+    EngineHostStartup().adoptWindow(window);
+    EngineHostStartup().startInput();
     g_parentReceived.clear();
 
     EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'B', keyParam(0x30)), 0);
@@ -421,7 +420,7 @@ TEST_F(HostWindow, SystemMenuCloseAsksTheHost)
     wf::ApplicationWin32 allowing;
     send(WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(EngineHostStartup(*impl).isActive());
+    EXPECT_FALSE(EngineHostStartup().isActive());
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_DESTROY posts the quit message";
 }

@@ -2,7 +2,8 @@
 // initialisation that configure the engine, routing through the console,
 // and teardown.
 #include "screensaver/engine/qtm.h"
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/ph/log_line.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/wf/application.h"
@@ -78,10 +79,10 @@ TEST_F(ApplicationTest, ConstructionHoldsTheEngineAndTeardownGivesItBack)
         EXPECT_EQ(app.runLoop()->delegate(), &app);
         EXPECT_EQ(app.requestedWidth, 800);
         EXPECT_EQ(app.requestedHeight, 600);
-        EXPECT_NE(QTM_Impl::instance(), nullptr);
-        EXPECT_EQ(app.engine(), QTM_Impl::instance());
+        EXPECT_NE(EngineHostStartup().engine(), nullptr);
+        EXPECT_EQ(app.engine(), EngineHostStartup().engine());
     }
-    EXPECT_EQ(QTM_Impl::instance(), nullptr) << "the last engine reference went with the application";
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr) << "the last engine reference went with the application";
     EXPECT_EQ(wf::Application::sharedApplication, nullptr);
 }
 
@@ -249,7 +250,7 @@ TEST_F(ApplicationTest, RenderThatCannotOpenTheSceneDrawsNothingAndGivesTheEngin
             EXPECT_EQ(journal, std::vector<std::string>{}) << "render context " << withRenderContext;
             EXPECT_EQ(app.childCount(), 1u);
         }
-        EXPECT_EQ(QTM_Impl::instance(), nullptr) << "render context " << withRenderContext;
+        EXPECT_EQ(EngineHostStartup().engine(), nullptr) << "render context " << withRenderContext;
     }
 }
 
@@ -319,7 +320,7 @@ TEST_F(ApplicationTest, TheVisibleConsoleIsDrawnOverThePicture)
         sendKey(app, 'A', 'a');
         app.render();
 
-        const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
+        const BackBuffer picture(EngineHostStartup().direct3DDevice());
         ASSERT_TRUE(picture.valid());
         int r, g, b;
         // Right of any text, inside the band: black seen through 0xAA00000F.

@@ -2,7 +2,8 @@
 // under Wine: what they draw, read back from the device; the texel alpha
 // behind a hit test; what the movie element writes into its texture.
 #include "screensaver/engine/qtm.h"
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/ph/autorelease_pool.h"
 #include "screensaver/ph/file_system.h"
 #include "screensaver/ph/log_line.h"
@@ -121,7 +122,7 @@ TEST_F(StartedApplication, SpriteElementDrawsItsQuadAtTheScreenCornersInItsColou
         element->release();
 
         app_->render();
-        const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
+        const BackBuffer picture(EngineHostStartup().direct3DDevice());
         ASSERT_TRUE(picture.valid()) << c.what;
         for (const auto& point : insidePoints) {
             Rgb seen{};

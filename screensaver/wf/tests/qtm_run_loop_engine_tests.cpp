@@ -1,4 +1,5 @@
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/ph/pointer.h"
 #include "screensaver/wf/input_event.h"
 #include "screensaver/wf/qtm_run_loop_engine.h"
@@ -20,29 +21,29 @@ bool frameThatNeverEnds() { return false; }
 // took is given back.
 class QtmRunLoopEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(QTM_Impl::instance(), nullptr); }
-    void TearDown() override { EXPECT_EQ(QTM_Impl::instance(), nullptr); }
+    void SetUp() override { ASSERT_EQ(EngineHostStartup().engine(), nullptr); }
+    void TearDown() override { EXPECT_EQ(EngineHostStartup().engine(), nullptr); }
 };
 
 TEST_F(QtmRunLoopEngineTest, ReferencesKeepTheOneEngineAliveUntilTheLastIsGivenBack)
 {
     wf::QtmRunLoopEngine adapter;
     adapter.acquire();
-    QTM_Impl* const engine = QTM_Impl::instance();
+    QTM* const engine = EngineHostStartup().engine();
     ASSERT_NE(engine, nullptr);
     adapter.acquire();
-    EXPECT_EQ(QTM_Impl::instance(), engine);
+    EXPECT_EQ(EngineHostStartup().engine(), engine);
     EXPECT_EQ(adapter.heldReferences(), 2);
 
     adapter.release();
-    EXPECT_EQ(QTM_Impl::instance(), engine);
+    EXPECT_EQ(EngineHostStartup().engine(), engine);
     adapter.release();
-    EXPECT_EQ(QTM_Impl::instance(), nullptr);
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr);
 
     // One release too many must not take a reference somebody else holds.
     QTM* const other = QTM::create();
     adapter.release();
-    EXPECT_EQ(QTM_Impl::instance(), other);
+    EXPECT_EQ(EngineHostStartup().engine(), other);
     other->Release();
 }
 
@@ -53,14 +54,14 @@ TEST_F(QtmRunLoopEngineTest, ReferencesStillHeldAreGivenBackWithTheAdapter)
         adapter.acquire();
         adapter.acquire();
     }
-    EXPECT_EQ(QTM_Impl::instance(), nullptr);
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr);
 }
 
 TEST_F(QtmRunLoopEngineTest, OperationsReachTheEngineTheyNameBeside)
 {
     wf::QtmRunLoopEngine adapter;
     adapter.acquire();
-    QTM* const engine = QTM_Impl::instance();
+    QTM* const engine = EngineHostStartup().engine();
 
     adapter.setFrameFunction(&frameThatNeverEnds);
     EXPECT_EQ(engine->System_GetFunc(FrameFunction), &frameThatNeverEnds);
@@ -84,7 +85,7 @@ TEST_F(QtmRunLoopEngineTest, WithoutAReferenceNothingReachesAnEngine)
     record.type = 99;
     EXPECT_FALSE(adapter.popEvent(record));
     EXPECT_EQ(record.type, 99);
-    EXPECT_EQ(QTM_Impl::instance(), nullptr);
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr);
 }
 
 // Notes the loop's calls and the events it hands on.
