@@ -47,8 +47,6 @@ void QTM_Impl::drawBatch(int32_t primitiveType, int32_t primitives)
     default:
         return;
     }
-    if (drawObserver_ != nullptr)
-        drawObserver_(BatchDraw{primitiveType, primitives}, drawObserverContext_);
 }
 
 void QTM_Impl::applyBlendMode(int32_t mode)

@@ -43,10 +43,3 @@ constexpr int32_t Lines = 2;
 constexpr int32_t Triangles = 3;
 constexpr int32_t Quads = 4;
 } // namespace primitive_type
-
-// One draw call of a batch flush, as reported to a draw observer.
-struct BatchDraw {
-    int32_t primitiveType;
-    int32_t primitives;
-};
-using BatchDrawObserver = void (*)(const BatchDraw& draw, void* context);

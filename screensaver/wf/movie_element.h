@@ -40,7 +40,8 @@ public:
     // Plays `clip` from now on in place of the one open made, keeping the
     // clock: lets a caller wrap the clip to watch the pictures it hands out.
     // False, and nothing changes, when no movie is open or the picture size
-    // differs.
+    // differs. Kept for the saver's playback tests and benchmark, which reach
+    // the element only after the saver's procedure made it; costs nothing unused.
     bool replaceClip(VideoClip* clip);
 
 private:

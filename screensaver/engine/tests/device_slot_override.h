@@ -11,6 +11,8 @@
 namespace device_slot {
 constexpr size_t TestCooperativeLevel = 3;
 constexpr size_t Present = 15;
+constexpr size_t DrawPrimitive = 70;
+constexpr size_t DrawIndexedPrimitive = 71;
 } // namespace device_slot
 
 using DeviceSlotOverride = ComSlotOverride;

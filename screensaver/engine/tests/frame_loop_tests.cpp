@@ -68,7 +68,7 @@ protected:
     void startWindowed()
     {
         engine->System_SetBool(Windowed, true);
-        ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+        ASSERT_TRUE(impl->createEngineWindow());
         host().startInput();
         g_clockAtStart = timeGetTime();
         host().restartFrameClock();
@@ -176,7 +176,7 @@ TEST_F(FrameLoop, ChildWindowRunsOneFramePerCallAndClearsInput)
 {
     ASSERT_NE(makeParent(), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+    ASSERT_TRUE(impl->createEngineWindow());
     EXPECT_TRUE(engine->System_GetBool(Windowed));
     host().startInput();
     host().restartFrameClock();
@@ -205,7 +205,7 @@ TEST_F(FrameLoop, AltEnterTogglesThroughTheCallbacks)
 {
     ASSERT_NE(makeParent(), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+    ASSERT_TRUE(impl->createEngineWindow());
     engine->System_SetFunc(BeforeToggleFunction, beforeToggle);
     engine->System_SetFunc(AfterToggleFunction, afterToggle);
     HWND window = engine->System_GetHwnd(EngineWindow);

@@ -1,21 +1,78 @@
 #include "screensaver/engine/tests/graphics_fixture.h"
 
 #include "screensaver/d3dx8/tests/fixture_pictures.h"
+#include "screensaver/engine/tests/device_slot_override.h"
+
+#include <memory>
 
 using namespace qtm_state;
 
 namespace {
 
+// One draw call as the device received it.
+struct DeviceDraw {
+    bool indexed;
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+};
+
+// The calls a batch flush makes: lines and triangles from the vertex
+// buffer, quads as two indexed triangles each.
+DeviceDraw lines(UINT count) { return {false, D3DPT_LINELIST, count}; }
+DeviceDraw triangles(UINT count) { return {false, D3DPT_TRIANGLELIST, count}; }
+DeviceDraw quads(UINT count) { return {true, D3DPT_TRIANGLELIST, 2 * count}; }
+
+bool operator==(const DeviceDraw& a, const DeviceDraw& b)
+{
+    return a.indexed == b.indexed && a.type == b.type && a.primitives == b.primitives;
+}
+
+void PrintTo(const DeviceDraw& draw, std::ostream* out)
+{
+    *out << "{" << (draw.indexed ? "indexed" : "plain") << " type " << draw.type << ", " << draw.primitives << "}";
+}
+
+std::vector<DeviceDraw>* g_draws = nullptr;
+ComSlotOverride* g_drawPrimitive = nullptr;
+ComSlotOverride* g_drawIndexedPrimitive = nullptr;
+
+HRESULT WINAPI countDrawPrimitive(IDirect3DDevice8* device, D3DPRIMITIVETYPE type, UINT start, UINT count)
+{
+    g_draws->push_back({false, type, count});
+    using Function = HRESULT(WINAPI*)(IDirect3DDevice8*, D3DPRIMITIVETYPE, UINT, UINT);
+    return g_drawPrimitive->original<Function>()(device, type, start, count);
+}
+
+HRESULT WINAPI countDrawIndexedPrimitive(IDirect3DDevice8* device, D3DPRIMITIVETYPE type, UINT lowest,
+                                         UINT vertices, UINT start, UINT count)
+{
+    g_draws->push_back({true, type, count});
+    using Function = HRESULT(WINAPI*)(IDirect3DDevice8*, D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT);
+    return g_drawIndexedPrimitive->original<Function>()(device, type, lowest, vertices, start, count);
+}
+
+// Draw calls are counted at the device, and go on to it.
 class GraphicsDrawing : public GraphicsTest {
 protected:
     void SetUp() override
     {
         GraphicsTest::SetUp();
         ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
-        EngineTestAccess::observeBatchDraws(
-            *impl,
-            [](const BatchDraw& draw, void* context) { static_cast<GraphicsDrawing*>(context)->draws.push_back(draw); },
-            this);
+        g_draws = &draws;
+        drawPrimitive_ = std::make_unique<ComSlotOverride>(device(), device_slot::DrawPrimitive,
+                                                           reinterpret_cast<void*>(&countDrawPrimitive));
+        drawIndexedPrimitive_ = std::make_unique<ComSlotOverride>(
+            device(), device_slot::DrawIndexedPrimitive, reinterpret_cast<void*>(&countDrawIndexedPrimitive));
+        g_drawPrimitive = drawPrimitive_.get();
+        g_drawIndexedPrimitive = drawIndexedPrimitive_.get();
+    }
+
+    void TearDown() override
+    {
+        drawPrimitive_.reset();
+        drawIndexedPrimitive_.reset();
+        g_draws = nullptr;
+        GraphicsTest::TearDown();
     }
 
     struct BlendStep {
@@ -42,20 +99,14 @@ protected:
         engine->Texture_Destroy(texture);
     }
 
-    std::vector<BatchDraw> draws;
+    std::vector<DeviceDraw> draws;
+
+private:
+    std::unique_ptr<ComSlotOverride> drawPrimitive_;
+    std::unique_ptr<ComSlotOverride> drawIndexedPrimitive_;
 };
 
 } // namespace
-
-static bool operator==(const BatchDraw& a, const BatchDraw& b)
-{
-    return a.primitiveType == b.primitiveType && a.primitives == b.primitives;
-}
-
-static void PrintTo(const BatchDraw& draw, std::ostream* out)
-{
-    *out << "{type " << draw.primitiveType << ", " << draw.primitives << "}";
-}
 
 TEST_F(GraphicsDrawing, BlendModesMixWithTheBackground)
 {
@@ -104,7 +155,7 @@ TEST_F(GraphicsDrawing, LinesAndTrianglesLandOnTheirPixels)
     EXPECT_EQ(pixelAt(pixels, 30, 7), 0xFF000000u);
     EXPECT_EQ(pixelAt(pixels, 110, 110), 0xFFFF0000u);  // inside the triangle
     EXPECT_EQ(pixelAt(pixels, 190, 190), 0xFF000000u);  // beyond its long edge
-    EXPECT_EQ((std::vector<BatchDraw>{{2, 1}, {3, 1}}), draws);
+    EXPECT_EQ((std::vector<DeviceDraw>{lines(1), triangles(1)}), draws);
 }
 
 TEST_F(GraphicsDrawing, FullBatchesAreDrawnInOneCallEach)
@@ -115,14 +166,14 @@ TEST_F(GraphicsDrawing, FullBatchesAreDrawnInOneCallEach)
         for (int i = 0; i < 1001; ++i)
             engine->Gfx_DrawQuad(&q);
     });
-    EXPECT_EQ((std::vector<BatchDraw>{{4, 1000}, {4, 1}}), draws);
+    EXPECT_EQ((std::vector<DeviceDraw>{quads(1000), quads(1)}), draws);
 
     draws.clear();
     drawFrame(0xFF000000, [&] {
         for (int i = 0; i < 2001; ++i)
             engine->Gfx_DrawLine(0, 0, 1, 1, 0xFFFFFFFF, 0);
     });
-    EXPECT_EQ((std::vector<BatchDraw>{{2, 2000}, {2, 1}}), draws);
+    EXPECT_EQ((std::vector<DeviceDraw>{lines(2000), lines(1)}), draws);
 }
 
 TEST_F(GraphicsDrawing, LineAfterATexturedQuadUsesNoTexture)
@@ -133,7 +184,7 @@ TEST_F(GraphicsDrawing, LineAfterATexturedQuadUsesNoTexture)
         engine->Gfx_DrawQuad(&q);
         engine->Gfx_DrawLine(0, 100.5f, 100, 100.5f, 0xFFFFFF00, 0.5f);
     });
-    EXPECT_EQ((std::vector<BatchDraw>{{4, 1}, {2, 1}}), draws);
+    EXPECT_EQ((std::vector<DeviceDraw>{quads(1), lines(1)}), draws);
     IDirect3DBaseTexture8* bound = nullptr;
     device()->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
@@ -163,7 +214,7 @@ TEST_F(GraphicsDrawing, BeginBatchReportsTheRoomOfEachType)
     std::copy(q.v, q.v + 4, vertices);
     engine->Gfx_CommitBatch(1);
     engine->Gfx_EndScene();
-    EXPECT_EQ((std::vector<BatchDraw>{{4, 1}}), draws);
+    EXPECT_EQ((std::vector<DeviceDraw>{quads(1)}), draws);
     EXPECT_EQ(pixelAt(backBufferPixels(), 40, 40), 0xFF00FFFFu);
 }
 

@@ -14,7 +14,7 @@ protected:
     {
         EngineTest::SetUp();
         engine->System_SetBool(Windowed, true);
-        ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+        ASSERT_TRUE(impl->createEngineWindow());
         window = engine->System_GetHwnd(EngineWindow);
         host().startInput();
     }
@@ -102,7 +102,7 @@ TEST_F(EngineInput, ButtonsCaptureTheMouseAndClampItsPosition)
     send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20));
     send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 20));
     EXPECT_EQ(GetCapture(), window);
-    EngineTestAccess::updateMouseInside(*impl);
+    impl->updateMouseInside();
     EXPECT_TRUE(engine->Input_IsMouseInside());
     // Captured moves outside the window arrive with out-of-range positions.
     send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(-30, -5));

@@ -142,19 +142,19 @@ TEST_F(EngineResources, EnumerationSeparatesFilesAndFolders)
 
 TEST_F(EngineResources, ScreenshotNamesCountTheExistingShots)
 {
-    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot000.bmp"));
+    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot000.bmp"));
     folder.write("shot000.bmp", "x");
     folder.write("shot001.bmp", "x");
-    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot002.bmp"));
+    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot002.bmp"));
     std::remove((folder.path() + "shot000.bmp").c_str());
     // The number is the count of matching files: shot001 is taken again.
-    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot001.bmp"));
+    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot001.bmp"));
 
     // Without a device nothing is written.
     engine->System_SaveScreenshot(nullptr);
     engine->System_SaveScreenshot(windowsPath("named.bmp").c_str());
     EXPECT_FALSE(std::ifstream(folder.path() + "named.bmp").good());
-    EXPECT_EQ(EngineTestAccess::nextScreenshotPath(*impl), windowsPath("shot001.bmp"));
+    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot001.bmp"));
 }
 
 using EngineIni = EngineResources;

@@ -50,14 +50,14 @@ protected:
     // Sound started, its start-up calls cleared from the record.
     void startSound()
     {
-        ASSERT_TRUE(EngineTestAccess::startSound(*impl));
+        ASSERT_TRUE(impl->startSound());
         clearCalls();
     }
 
     void createWindow()
     {
         engine->System_SetBool(qtm_state::Windowed, true);
-        ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+        ASSERT_TRUE(impl->createEngineWindow());
     }
 
     static std::string text(const void* pointer)

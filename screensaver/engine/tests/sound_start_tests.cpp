@@ -80,7 +80,7 @@ protected:
 
 TEST_F(SoundWithoutLibrary, StartFailsAndEveryOperationAnswersEmpty)
 {
-    EXPECT_FALSE(EngineTestAccess::startSound(*impl));
+    EXPECT_FALSE(impl->startSound());
     EXPECT_STREQ(engine->System_GetErrorText(), "Can't load BASS.DLL");
     EXPECT_THAT(folder.read("engine.log"), HasSubstr("Can't load BASS.DLL"));
     expectEverySoundOperationEmpty(engine);
@@ -89,7 +89,7 @@ TEST_F(SoundWithoutLibrary, StartFailsAndEveryOperationAnswersEmpty)
 TEST_F(SoundWithoutLibrary, SoundOffNeedsNoLibrary)
 {
     engine->System_SetBool(UseSound, false);
-    EXPECT_TRUE(EngineTestAccess::startSound(*impl));
+    EXPECT_TRUE(impl->startSound());
     EXPECT_STREQ(engine->System_GetErrorText(), "");
     expectEverySoundOperationEmpty(engine);
 }
@@ -101,7 +101,7 @@ TEST_F(SoundTest, StartsOnTheRealDeviceWithTheGlobalVolumes)
     engine->System_SetInt(MusicVolume, 60);
     engine->System_SetInt(StreamVolume, 40);
     clearCalls();
-    ASSERT_TRUE(EngineTestAccess::startSound(*impl));
+    ASSERT_TRUE(impl->startSound());
     EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()",
                                      initOnRealDevice(),
                                      "BASS_GetDeviceDescription(1)", "BASS_SetConfig(4,80)", "BASS_SetConfig(6,60)",
@@ -113,7 +113,7 @@ TEST_F(SoundTest, StartsOnTheRealDeviceWithTheGlobalVolumes)
 
     // A second start finds it loaded; the sample rate is fixed meanwhile.
     clearCalls();
-    EXPECT_TRUE(EngineTestAccess::startSound(*impl));
+    EXPECT_TRUE(impl->startSound());
     engine->System_SetInt(SampleRate, 8000);
     EXPECT_EQ(engine->System_GetInt(SampleRate), 22050);
     EXPECT_THAT(calls(), ElementsAre());
@@ -142,7 +142,7 @@ TEST_F(SoundTest, VolumesChangeTheLibraryAtOnceWhileLoaded)
 TEST_F(SoundTest, WrongVersionIsLetGoAndNeverCalledAgain)
 {
     script().version = 0x02020000;
-    EXPECT_FALSE(EngineTestAccess::startSound(*impl));
+    EXPECT_FALSE(impl->startSound());
     EXPECT_STREQ(engine->System_GetErrorText(), "Incorrect BASS.DLL version");
     EXPECT_THAT(folder.read("engine.log"), HasSubstr("Incorrect BASS.DLL version"));
     expectEverySoundOperationEmpty(engine);
@@ -153,7 +153,7 @@ TEST_F(SoundTest, WrongVersionIsLetGoAndNeverCalledAgain)
 TEST_F(SoundTest, NoDeviceFallsBackToTheSilentDevice)
 {
     script().realDeviceFails = true;
-    ASSERT_TRUE(EngineTestAccess::startSound(*impl));
+    ASSERT_TRUE(impl->startSound());
     EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()", "BASS_Init(-1,22050,0,null,null)",
                                      "BASS_Init(0,22050,0,null,null)", "BASS_SetConfig(4,100)",
                                      "BASS_SetConfig(6,100)", "BASS_SetConfig(5,100)"));
