@@ -1,13 +1,13 @@
 #pragma once
 
 #include "screensaver/engine/engine_host_startup.h"
-#include "screensaver/engine/frame_clock.h"
-#include "screensaver/engine/frame_pacing.h"
-#include "screensaver/engine/graphics_records.h"
-#include "screensaver/engine/input_frame_state.h"
-#include "screensaver/engine/kept_stream_data.h"
+#include "screensaver/engine/system/frame_clock.h"
+#include "screensaver/engine/system/frame_pacing.h"
+#include "screensaver/engine/graphics/records.h"
+#include "screensaver/engine/input/frame_state.h"
+#include "screensaver/engine/sound/kept_stream_data.h"
 #include "screensaver/engine/qtm.h"
-#include "screensaver/engine/resource_pack_list.h"
+#include "screensaver/engine/resources/pack_list.h"
 
 #include "screensaver/d3dx8/d3dx8.h"
 

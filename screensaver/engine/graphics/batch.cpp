@@ -1,4 +1,4 @@
-#include "screensaver/engine/blend_factors.h"
+#include "screensaver/engine/graphics/blend_factors.h"
 #include "screensaver/engine/qtm_impl.h"
 
 #include <cstring>

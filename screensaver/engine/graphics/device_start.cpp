@@ -1,5 +1,5 @@
-#include "screensaver/engine/graphics_format.h"
-#include "screensaver/engine/pixel_projection.h"
+#include "screensaver/engine/graphics/format.h"
+#include "screensaver/engine/graphics/pixel_projection.h"
 #include "screensaver/engine/qtm_impl.h"
 
 #include "screensaver/d3dx8/direct3d8_runtime.h"

@@ -1,4 +1,4 @@
-#include "screensaver/engine/graphics_format.h"
+#include "screensaver/engine/graphics/format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screensaver/engine/pixel_projection.h"
+#include "screensaver/engine/graphics/pixel_projection.h"
 
 D3DXMATRIX pixelProjection(float shiftY, float left, float right, float bottom, float top)
 {

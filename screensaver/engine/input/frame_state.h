@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/engine/engine_input_event.h"
+#include "screensaver/engine/input/engine_input_event.h"
 
 #include <cstddef>
 #include <cstdint>

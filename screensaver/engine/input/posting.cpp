@@ -1,6 +1,6 @@
 #include "screensaver/engine/qtm_impl.h"
 
-#include "screensaver/engine/key_names.h"
+#include "screensaver/engine/input/key_names.h"
 
 #include <windowsx.h>
 

@@ -1,9 +1,9 @@
 #include "screensaver/engine/qtm_impl.h"
 
 #include "screensaver/engine/bounded_text.h"
-#include "screensaver/engine/resource_buffer.h"
-#include "screensaver/engine/resource_path.h"
-#include "screensaver/engine/zip_pack_lookup.h"
+#include "screensaver/engine/resources/buffer.h"
+#include "screensaver/engine/resources/path.h"
+#include "screensaver/engine/resources/zip_pack_lookup.h"
 
 #include <cstring>
 

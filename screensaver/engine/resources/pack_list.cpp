@@ -1,4 +1,4 @@
-#include "screensaver/engine/resource_pack_list.h"
+#include "screensaver/engine/resources/pack_list.h"
 
 bool ResourcePackList::contains(const std::string& path) const
 {

@@ -1,6 +1,6 @@
-#include "screensaver/engine/string_table.h"
+#include "screensaver/engine/resources/string_table.h"
 
-#include "screensaver/engine/string_table_parser.h"
+#include "screensaver/engine/resources/string_table_parser.h"
 #include "screensaver/ph/file_system.h"
 #include "screensaver/ph/pointer.h"
 

@@ -1,4 +1,4 @@
-#include "screensaver/engine/string_table_parser.h"
+#include "screensaver/engine/resources/string_table_parser.h"
 
 #include <cctype>
 #include <cstring>

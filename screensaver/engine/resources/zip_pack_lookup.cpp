@@ -1,7 +1,7 @@
-#include "screensaver/engine/zip_pack_lookup.h"
+#include "screensaver/engine/resources/zip_pack_lookup.h"
 
-#include "screensaver/engine/resource_buffer.h"
-#include "screensaver/engine/resource_path.h"
+#include "screensaver/engine/resources/buffer.h"
+#include "screensaver/engine/resources/path.h"
 
 #include <minizip/unzip.h>
 

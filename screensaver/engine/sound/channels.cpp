@@ -1,6 +1,6 @@
 #include "screensaver/engine/qtm_impl.h"
-#include "screensaver/engine/sound_functions.h"
-#include "screensaver/engine/sound_scaling.h"
+#include "screensaver/engine/sound/functions.h"
+#include "screensaver/engine/sound/scaling.h"
 
 // Channel control, for channels of effects, music and streams alike.
 

@@ -1,7 +1,7 @@
 #include "screensaver/engine/qtm_impl.h"
-#include "screensaver/engine/sound_functions.h"
-#include "screensaver/engine/sound_scaling.h"
-#include "screensaver/engine/sound_source.h"
+#include "screensaver/engine/sound/functions.h"
+#include "screensaver/engine/sound/scaling.h"
+#include "screensaver/engine/sound/source.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/engine/sound_records.h"
+#include "screensaver/engine/sound/records.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 #include "screensaver/engine/qtm_impl.h"
-#include "screensaver/engine/sound_functions.h"
+#include "screensaver/engine/sound/functions.h"
 
 // Loading, starting and stopping the audio library. Every sound operation
 // checks isSoundLoaded() first; the table is complete whenever it is true.

@@ -1,4 +1,4 @@
-#include "screensaver/engine/frame_clock.h"
+#include "screensaver/engine/system/frame_clock.h"
 
 void FrameClock::restart(uint32_t now)
 {

@@ -1,4 +1,4 @@
-#include "screensaver/engine/frame_pacing.h"
+#include "screensaver/engine/system/frame_pacing.h"
 
 uint32_t FramePacing::step(float cost, uint32_t fixedFramePeriod)
 {

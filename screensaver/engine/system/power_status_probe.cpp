@@ -1,4 +1,4 @@
-#include "screensaver/engine/power_status_value.h"
+#include "screensaver/engine/system/power_status_value.h"
 #include "screensaver/engine/qtm_impl.h"
 
 // The power function is looked up at run time: older systems lack it.

@@ -1,6 +1,6 @@
 #include "screensaver/engine/qtm_impl.h"
 
-#include "screensaver/engine/engine_random.h"
+#include "screensaver/engine/system/random.h"
 
 #include <mmsystem.h>
 

@@ -8,8 +8,8 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/shell/tests/saver_installation.h"
-#include "screensaver/wf/application.h"
-#include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/application/application.h"
+#include "screensaver/wf/elements/movie_element.h"
 #include "screensaver/wf/tests/back_buffer_reader.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 

@@ -4,7 +4,7 @@
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/shell/tests/saver_installation.h"
 #include "screensaver/shell/video_player_app.h"
-#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/run_loop/input_event.h"
 #include "screensaver/wf/tests/probe_element.h"
 
 #include <gtest/gtest.h>

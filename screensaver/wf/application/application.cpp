@@ -1,14 +1,14 @@
-#include "screensaver/wf/application.h"
+#include "screensaver/wf/application/application.h"
 
 #include "screensaver/engine/qtm.h"
 #include "screensaver/ph/autorelease_pool.h"
 #include "screensaver/ph/file_system.h"
-#include "screensaver/wf/application_render_side.h"
-#include "screensaver/wf/console.h"
-#include "screensaver/wf/console_win32.h"
-#include "screensaver/wf/input_event.h"
-#include "screensaver/wf/localisation.h"
-#include "screensaver/wf/log_info.h"
+#include "screensaver/wf/application/application_render_side.h"
+#include "screensaver/wf/console/console.h"
+#include "screensaver/wf/console/console_win32.h"
+#include "screensaver/wf/run_loop/input_event.h"
+#include "screensaver/wf/application/localisation.h"
+#include "screensaver/wf/application/log_info.h"
 
 #include <windows.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/application_win32.h"
-#include "screensaver/wf/composite_object.h"
-#include "screensaver/wf/input_router.h"
-#include "screensaver/wf/qtm_run_loop_engine.h"
-#include "screensaver/wf/responder.h"
-#include "screensaver/wf/run_loop.h"
-#include "screensaver/wf/run_loop_delegate.h"
+#include "screensaver/wf/host/application_win32.h"
+#include "screensaver/wf/tree/composite_object.h"
+#include "screensaver/wf/run_loop/input_router.h"
+#include "screensaver/wf/run_loop/qtm_run_loop_engine.h"
+#include "screensaver/wf/run_loop/responder.h"
+#include "screensaver/wf/run_loop/run_loop.h"
+#include "screensaver/wf/run_loop/run_loop_delegate.h"
 
 #include <cstdint>
 #include <string>

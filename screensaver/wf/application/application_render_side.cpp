@@ -1,4 +1,4 @@
-#include "screensaver/wf/application_render_side.h"
+#include "screensaver/wf/application/application_render_side.h"
 
 #include "screensaver/engine/qtm.h"
 #include "screensaver/pr/render_context.h"

@@ -1,4 +1,4 @@
-#include "screensaver/wf/localisation.h"
+#include "screensaver/wf/application/localisation.h"
 
 namespace wf {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/engine/string_table.h"
+#include "screensaver/engine/resources/string_table.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "screensaver/wf/console.h"
+#include "screensaver/wf/console/console.h"
 
-#include "screensaver/wf/console_appender.h"
-#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/console/console_appender.h"
+#include "screensaver/wf/run_loop/input_event.h"
 
 #include <log4cplus/logger.h>
 

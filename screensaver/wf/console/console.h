@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screensaver/wf/console_buffer.h"
-#include "screensaver/wf/element.h"
+#include "screensaver/wf/console/console_buffer.h"
+#include "screensaver/wf/tree/element.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "screensaver/wf/console_appender.h"
+#include "screensaver/wf/console/console_appender.h"
 
-#include "screensaver/wf/console.h"
+#include "screensaver/wf/console/console.h"
 
 #include <log4cplus/spi/loggingevent.h>
 

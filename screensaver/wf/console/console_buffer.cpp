@@ -1,4 +1,4 @@
-#include "screensaver/wf/console_buffer.h"
+#include "screensaver/wf/console/console_buffer.h"
 
 #include "screensaver/ph/split_string.h"
 

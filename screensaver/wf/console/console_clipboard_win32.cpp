@@ -1,5 +1,5 @@
 #include "screensaver/engine/qtm.h"
-#include "screensaver/wf/console_win32.h"
+#include "screensaver/wf/console/console_win32.h"
 
 #include <windows.h>
 

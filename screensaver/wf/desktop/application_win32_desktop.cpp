@@ -1,6 +1,6 @@
-#include "screensaver/wf/application_win32.h"
+#include "screensaver/wf/host/application_win32.h"
 
-#include "screensaver/wf/desktop_services.h"
+#include "screensaver/wf/desktop/desktop_services.h"
 
 #include <shlobj.h>
 

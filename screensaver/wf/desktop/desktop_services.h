@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/wf/shell_folder.h"
+#include "screensaver/wf/desktop/shell_folder.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "screensaver/wf/desktop_services.h"
+#include "screensaver/wf/desktop/desktop_services.h"
 
 #include "screensaver/engine/qtm.h"
-#include "screensaver/wf/desktop_paths.h"
+#include "screensaver/wf/desktop/desktop_paths.h"
 
 #include <shellapi.h>
 

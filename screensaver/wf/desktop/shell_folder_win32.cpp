@@ -1,4 +1,4 @@
-#include "screensaver/wf/shell_folder.h"
+#include "screensaver/wf/desktop/shell_folder.h"
 
 #include <windows.h>
 #include <shlobj.h>

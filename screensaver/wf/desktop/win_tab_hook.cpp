@@ -1,4 +1,4 @@
-#include "screensaver/wf/win_tab_hook.h"
+#include "screensaver/wf/desktop/win_tab_hook.h"
 
 namespace wf {
 

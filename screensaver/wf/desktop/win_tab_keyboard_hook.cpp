@@ -1,8 +1,8 @@
-#include "screensaver/wf/win_tab_keyboard_hook.h"
+#include "screensaver/wf/desktop/win_tab_keyboard_hook.h"
 
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
-#include "screensaver/wf/win_tab_hook.h"
+#include "screensaver/wf/desktop/win_tab_hook.h"
 
 namespace wf {
 

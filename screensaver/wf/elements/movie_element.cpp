@@ -1,4 +1,4 @@
-#include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/elements/movie_element.h"
 
 #include "screensaver/engine/qtm.h"
 #include "screensaver/ph/file_system.h"
@@ -7,7 +7,7 @@
 #include "screensaver/pr/dx8_renderer.h"
 #include "screensaver/pr/texture.h"
 #include "screensaver/video/theora_video_clip.h"
-#include "screensaver/wf/movie_element_clock.h"
+#include "screensaver/wf/elements/movie_element_clock.h"
 
 namespace wf {
 

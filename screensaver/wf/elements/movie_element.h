@@ -2,7 +2,7 @@
 
 #include "screensaver/ph/pointer.h"
 #include "screensaver/video/video_clip.h"
-#include "screensaver/wf/sprite_element.h"
+#include "screensaver/wf/elements/sprite_element.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "screensaver/wf/sprite_element.h"
+#include "screensaver/wf/elements/sprite_element.h"
 
 #include "screensaver/engine/qtm.h"
 #include "screensaver/pr/animation.h"

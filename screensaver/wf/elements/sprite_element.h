@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screensaver/engine/engine_primitives.h"
+#include "screensaver/engine/graphics/engine_primitives.h"
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/element.h"
-#include "screensaver/wf/sprite_element_geometry.h"
+#include "screensaver/wf/tree/element.h"
+#include "screensaver/wf/elements/sprite_element_geometry.h"
 
 #include <cstdint>
 

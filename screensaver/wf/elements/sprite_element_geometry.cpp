@@ -1,4 +1,4 @@
-#include "screensaver/wf/sprite_element_geometry.h"
+#include "screensaver/wf/elements/sprite_element_geometry.h"
 
 #include <algorithm>
 

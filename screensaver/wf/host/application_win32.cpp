@@ -1,11 +1,11 @@
-#include "screensaver/wf/application_win32.h"
+#include "screensaver/wf/host/application_win32.h"
 
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/pr/dx8_renderer.h"
-#include "screensaver/wf/log_info.h"
-#include "screensaver/wf/shell_folder.h"
-#include "screensaver/wf/win_tab_keyboard_hook.h"
+#include "screensaver/wf/application/log_info.h"
+#include "screensaver/wf/desktop/shell_folder.h"
+#include "screensaver/wf/desktop/win_tab_keyboard_hook.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/wf/application_base.h"
+#include "screensaver/wf/host/application_base.h"
 
 #include <windows.h>
 

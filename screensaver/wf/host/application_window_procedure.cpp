@@ -1,4 +1,4 @@
-#include "screensaver/wf/application_win32.h"
+#include "screensaver/wf/host/application_win32.h"
 
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"

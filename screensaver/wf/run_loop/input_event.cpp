@@ -1,4 +1,4 @@
-#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/run_loop/input_event.h"
 
 namespace wf {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screensaver/ph/ref_counter.h"
-#include "screensaver/wf/engine_input_record.h"
+#include "screensaver/wf/run_loop/engine_input_record.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "screensaver/wf/input_router.h"
+#include "screensaver/wf/run_loop/input_router.h"
 
 #include "screensaver/ph/autorelease_pool.h"
-#include "screensaver/wf/composite_object.h"
-#include "screensaver/wf/element_hit_test_predicate.h"
-#include "screensaver/wf/find_element_at.h"
-#include "screensaver/wf/input_event.h"
-#include "screensaver/wf/responder.h"
+#include "screensaver/wf/tree/composite_object.h"
+#include "screensaver/wf/tree/element_hit_test_predicate.h"
+#include "screensaver/wf/tree/find_element_at.h"
+#include "screensaver/wf/run_loop/input_event.h"
+#include "screensaver/wf/run_loop/responder.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/element.h"
-#include "screensaver/wf/point.h"
+#include "screensaver/wf/tree/element.h"
+#include "screensaver/wf/tree/point.h"
 
 namespace wf {
 

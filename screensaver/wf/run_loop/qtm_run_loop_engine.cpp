@@ -1,4 +1,4 @@
-#include "screensaver/wf/qtm_run_loop_engine.h"
+#include "screensaver/wf/run_loop/qtm_run_loop_engine.h"
 
 #include "screensaver/engine/qtm.h"
 

@@ -1,4 +1,4 @@
-#include "screensaver/wf/responder.h"
+#include "screensaver/wf/run_loop/responder.h"
 
 namespace wf {
 

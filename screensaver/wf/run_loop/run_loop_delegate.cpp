@@ -1,4 +1,4 @@
-#include "screensaver/wf/run_loop_delegate.h"
+#include "screensaver/wf/run_loop/run_loop_delegate.h"
 
 namespace wf {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/wf/engine_input_record.h"
+#include "screensaver/wf/run_loop/engine_input_record.h"
 
 namespace wf {
 

@@ -1,4 +1,4 @@
-#include "screensaver/wf/composite_object.h"
+#include "screensaver/wf/tree/composite_object.h"
 
 #include "screensaver/ph/autorelease_pool.h"
 

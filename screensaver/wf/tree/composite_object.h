@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/object.h"
+#include "screensaver/wf/tree/object.h"
 
 #include <cstddef>
 #include <vector>

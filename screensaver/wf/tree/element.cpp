@@ -1,4 +1,4 @@
-#include "screensaver/wf/element.h"
+#include "screensaver/wf/tree/element.h"
 
 namespace wf {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screensaver/ph/affine_transform.h"
-#include "screensaver/wf/composite_object.h"
-#include "screensaver/wf/point.h"
-#include "screensaver/wf/responder.h"
+#include "screensaver/wf/tree/composite_object.h"
+#include "screensaver/wf/tree/point.h"
+#include "screensaver/wf/run_loop/responder.h"
 
 #include <cstdint>
 

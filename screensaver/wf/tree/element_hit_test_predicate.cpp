@@ -1,6 +1,6 @@
-#include "screensaver/wf/element_hit_test_predicate.h"
+#include "screensaver/wf/tree/element_hit_test_predicate.h"
 
-#include "screensaver/wf/element.h"
+#include "screensaver/wf/tree/element.h"
 
 namespace wf {
 

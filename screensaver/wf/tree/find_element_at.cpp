@@ -1,7 +1,7 @@
-#include "screensaver/wf/find_element_at.h"
+#include "screensaver/wf/tree/find_element_at.h"
 
-#include "screensaver/wf/element.h"
-#include "screensaver/wf/element_hit_test_predicate.h"
+#include "screensaver/wf/tree/element.h"
+#include "screensaver/wf/tree/element_hit_test_predicate.h"
 
 #include <cstddef>
 

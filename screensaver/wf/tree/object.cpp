@@ -1,6 +1,6 @@
-#include "screensaver/wf/object.h"
+#include "screensaver/wf/tree/object.h"
 
-#include "screensaver/wf/composite_object.h"
+#include "screensaver/wf/tree/composite_object.h"
 
 namespace wf {
 

@@ -1,4 +1,4 @@
-#include "screensaver/engine/tests/device_slot_override.h"
+#include "screensaver/engine/tests/graphics/device_slot_override.h"
 #include "screensaver/engine/tests/graphics_fixture.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "screensaver/engine/tests/graphics_fixture.h"
 
 #include "screensaver/d3dx8/tests/fixture_pictures.h"
-#include "screensaver/engine/tests/device_slot_override.h"
+#include "screensaver/engine/tests/graphics/device_slot_override.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "screensaver/engine/input_frame_state.h"
+#include "screensaver/engine/input/frame_state.h"
 
 #include <gtest/gtest.h>
 

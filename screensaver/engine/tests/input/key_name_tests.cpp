@@ -1,4 +1,4 @@
-#include "screensaver/engine/key_names.h"
+#include "screensaver/engine/input/key_names.h"
 
 #include <gtest/gtest.h>
 

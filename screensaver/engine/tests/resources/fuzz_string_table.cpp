@@ -1,7 +1,7 @@
 // Arbitrary bytes as the text of a string table, parsed to the end: every
 // name and value stays within its limit, and the names together are never
 // longer than the input.
-#include "screensaver/engine/string_table_parser.h"
+#include "screensaver/engine/resources/string_table_parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // name that minizip lists is found: read whole, with the size and checksum of
 // the first entry of that name, or refused as unreadable, always so when it
 // is encrypted or the pack has a password.
-#include "screensaver/engine/resource_buffer.h"
-#include "screensaver/engine/resource_path.h"
-#include "screensaver/engine/zip_pack_lookup.h"
+#include "screensaver/engine/resources/buffer.h"
+#include "screensaver/engine/resources/path.h"
+#include "screensaver/engine/resources/zip_pack_lookup.h"
 #include "screensaver/ph/tests/zip_fuzz_input.h"
 
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "screensaver/engine/resource_pack_list.h"
+#include "screensaver/engine/resources/pack_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screensaver/engine/resource_path.h"
+#include "screensaver/engine/resources/path.h"
 
 #include <gtest/gtest.h>
 

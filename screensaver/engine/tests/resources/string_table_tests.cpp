@@ -1,5 +1,5 @@
-#include "screensaver/engine/string_table.h"
-#include "screensaver/engine/string_table_parser.h"
+#include "screensaver/engine/resources/string_table.h"
+#include "screensaver/engine/resources/string_table_parser.h"
 #include "screensaver/ph/file_system.h"
 #include "screensaver/ph/log_line.h"
 #include "screensaver/ph/logging_setup.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screensaver/engine/tests/engine_fixture.h"
-#include "screensaver/engine/tests/sound_stand_in/stand_in_script.h"
+#include "screensaver/engine/tests/sound/stand_in/stand_in_script.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "screensaver/engine/tests/sound_fixture.h"
+#include "screensaver/engine/tests/sound/fixture.h"
 
 #include <gmock/gmock.h>
 

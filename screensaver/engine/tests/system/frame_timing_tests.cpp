@@ -1,5 +1,5 @@
-#include "screensaver/engine/frame_clock.h"
-#include "screensaver/engine/frame_pacing.h"
+#include "screensaver/engine/system/frame_clock.h"
+#include "screensaver/engine/system/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screensaver/engine/power_status_value.h"
+#include "screensaver/engine/system/power_status_value.h"
 #include "screensaver/engine/qtm_states.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "screensaver/engine/engine_random.h"
+#include "screensaver/engine/system/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "screensaver/wf/console.h"
-#include "screensaver/wf/console_buffer.h"
-#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/console/console.h"
+#include "screensaver/wf/console/console_buffer.h"
+#include "screensaver/wf/run_loop/input_event.h"
 
 #include <gtest/gtest.h>
 #include <log4cplus/logger.h>

@@ -1,4 +1,4 @@
-#include "screensaver/wf/desktop_paths.h"
+#include "screensaver/wf/desktop/desktop_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Desktop services against the Wine prefix's registry and shell folders.
 #include "screensaver/ph/tests/temp_folder.h"
-#include "screensaver/wf/application_win32.h"
-#include "screensaver/wf/desktop_services.h"
-#include "screensaver/wf/shell_folder.h"
+#include "screensaver/wf/host/application_win32.h"
+#include "screensaver/wf/desktop/desktop_services.h"
+#include "screensaver/wf/desktop/shell_folder.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>

@@ -6,9 +6,9 @@
 #include "screensaver/ph/logging_setup.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/pr/animation.h"
-#include "screensaver/wf/console.h"
-#include "screensaver/wf/movie_element.h"
-#include "screensaver/wf/sprite_element.h"
+#include "screensaver/wf/console/console.h"
+#include "screensaver/wf/elements/movie_element.h"
+#include "screensaver/wf/elements/sprite_element.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <gtest/gtest.h>

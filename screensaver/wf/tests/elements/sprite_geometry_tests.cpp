@@ -1,5 +1,5 @@
-#include "screensaver/wf/movie_element_clock.h"
-#include "screensaver/wf/sprite_element_geometry.h"
+#include "screensaver/wf/elements/movie_element_clock.h"
+#include "screensaver/wf/elements/sprite_element_geometry.h"
 
 #include <gtest/gtest.h>
 

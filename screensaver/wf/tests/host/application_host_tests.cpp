@@ -4,9 +4,9 @@
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/pr/dx8_renderer.h"
-#include "screensaver/wf/application_win32.h"
-#include "screensaver/wf/shell_folder.h"
-#include "screensaver/wf/win_tab_keyboard_hook.h"
+#include "screensaver/wf/host/application_win32.h"
+#include "screensaver/wf/desktop/shell_folder.h"
+#include "screensaver/wf/desktop/win_tab_keyboard_hook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "probe_element.h"
+#include "screensaver/wf/tests/probe_element.h"
 
 #include "screensaver/ph/autorelease_pool.h"
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/input_event.h"
-#include "screensaver/wf/input_router.h"
+#include "screensaver/wf/run_loop/input_event.h"
+#include "screensaver/wf/run_loop/input_router.h"
 
 #include <gtest/gtest.h>
 

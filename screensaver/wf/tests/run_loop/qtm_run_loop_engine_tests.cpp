@@ -1,10 +1,10 @@
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/input_event.h"
-#include "screensaver/wf/qtm_run_loop_engine.h"
-#include "screensaver/wf/run_loop.h"
-#include "screensaver/wf/run_loop_delegate.h"
+#include "screensaver/wf/run_loop/input_event.h"
+#include "screensaver/wf/run_loop/qtm_run_loop_engine.h"
+#include "screensaver/wf/run_loop/run_loop.h"
+#include "screensaver/wf/run_loop/run_loop_delegate.h"
 
 #include <gtest/gtest.h>
 

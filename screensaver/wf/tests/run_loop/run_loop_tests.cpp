@@ -1,9 +1,9 @@
-#include "scripted_engine.h"
+#include "screensaver/wf/tests/run_loop/scripted_engine.h"
 
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/input_event.h"
-#include "screensaver/wf/run_loop.h"
-#include "screensaver/wf/run_loop_delegate.h"
+#include "screensaver/wf/run_loop/input_event.h"
+#include "screensaver/wf/run_loop/run_loop.h"
+#include "screensaver/wf/run_loop/run_loop_delegate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/wf/run_loop_engine.h"
+#include "screensaver/wf/run_loop/run_loop_engine.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "probe_element.h"
+#include "screensaver/wf/tests/probe_element.h"
 
 #include "screensaver/ph/pointer.h"
 

@@ -1,8 +1,8 @@
-#include "probe_element.h"
+#include "screensaver/wf/tests/probe_element.h"
 
 #include "screensaver/ph/pointer.h"
-#include "screensaver/wf/element_hit_test_predicate.h"
-#include "screensaver/wf/find_element_at.h"
+#include "screensaver/wf/tree/element_hit_test_predicate.h"
+#include "screensaver/wf/tree/find_element_at.h"
 
 #include <gtest/gtest.h>
 

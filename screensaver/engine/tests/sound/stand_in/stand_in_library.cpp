@@ -3,7 +3,7 @@
 // "Name(arg,...)" so tests can check calls, order and arguments; results
 // come from the script.
 
-#include "screensaver/engine/tests/sound_stand_in/stand_in_script.h"
+#include "screensaver/engine/tests/sound/stand_in/stand_in_script.h"
 
 #include <cstdarg>
 #include <cstdio>
