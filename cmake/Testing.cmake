@@ -16,6 +16,12 @@ function(add_test_folder folder)
   endif()
 endfunction()
 
+# Under ThreadSanitizer only the test programs labelled "threads" are made,
+# and scripts/build.sh builds them through this one target.
+if(COMPANIONS_TSAN)
+  add_custom_target(threads_tests)
+endif()
+
 if(WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/wine/wine-run;${COMPANIONS_ARCH})
 endif()
@@ -42,6 +48,9 @@ function(add_gtest name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${COMPANIONS_ARCH};${ARG_LABELS}")
+  if(COMPANIONS_TSAN)
+    add_dependencies(threads_tests ${name})
+  endif()
 endfunction()
 
 # add_fuzz_target(<name> SOURCES <files...> [LIBRARIES <libs...>] [CORPUS <seed folder>])

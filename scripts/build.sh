@@ -44,11 +44,9 @@ for config in "${configs[@]}"; do
     cmake "${args[@]}" >/dev/null
   fi
   config_targets=(${targets[@]+"${targets[@]}"})
-  if [ "$config" = host-tsan ] && [ ${#config_targets[@]} -eq 0 ]; then
-    # The test programs alone (each test is named after its program).
-    config_targets=(--target $(ctest --test-dir "$dir" -N -L threads | sed -n 's/^ *Test *#[0-9]*: //p'))
-    [ ${#config_targets[@]} -gt 1 ] || die "no tests labelled 'threads' in $dir"
-  fi
+  # The test programs alone: the configuration makes only those labelled
+  # "threads" (cmake/Testing.cmake).
+  [ "$config" != host-tsan ] || [ ${#config_targets[@]} -gt 0 ] || config_targets=(--target threads_tests)
   if ! cmake --build "$dir" ${config_targets[@]+"${config_targets[@]}"} -- -j"$(nproc)" >"$dir.log" 2>&1; then
     grep -vE '^\[[0-9]+/[0-9]+\]' "$dir.log" | tail -n 60 >&2
     die "build of $config failed (full log: $dir.log)"

@@ -23,8 +23,8 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/video/bench/libtheora_alone.h"
-#include "screensaver/wf/application.h"
-#include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/application/application.h"
+#include "screensaver/wf/elements/movie_element.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <windows.h>
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     saverRender = engine->System_GetFunc(qtm_state::RenderFunction);
     engine->System_SetFunc(qtm_state::RenderFunction, &countingRender);
     Direct3DCallTime direct3dTime;
-    const bool timed = direct3dTime.install(EngineHostStartup(*engine).direct3DDevice());
+    const bool timed = direct3dTime.install(EngineHostStartup().direct3DDevice());
     engine->Release();
     if (!timed) {
         std::printf("cannot time the Direct3D calls\n");

@@ -26,8 +26,13 @@ class EngineHostStartup {
 public:
     static constexpr const char* kWindowClassName = "QTM__WNDCLASS";
 
-    // Over the engine a QTM reference points at (QTM::create).
-    explicit EngineHostStartup(QTM& engine);
+    // Over the engine that exists now, without adding a reference: the
+    // host's window procedure and keyboard hook run before the engine is
+    // created and after its last release too, so check exists() first.
+    EngineHostStartup();
+    bool exists() const { return engine_ != nullptr; }
+    // The engine's interface, or null when none exists.
+    QTM* engine() const;
 
     // --- start-up, in this order -------------------------------------------
     // Registers "QTM__WNDCLASS" with the host's procedure; logs and keeps the
@@ -63,5 +68,5 @@ public:
     void setFullScreenReturnPending(bool pending);
 
 private:
-    QTM_Impl& engine_;
+    QTM_Impl* engine_;
 };

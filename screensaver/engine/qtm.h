@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screensaver/engine/engine_input_event.h"
-#include "screensaver/engine/engine_primitives.h"
+#include "screensaver/engine/input/engine_input_event.h"
+#include "screensaver/engine/graphics/engine_primitives.h"
 #include "screensaver/engine/qtm_states.h"
 
 #include <windows.h>

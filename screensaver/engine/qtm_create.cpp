@@ -1,7 +1,7 @@
 #include "screensaver/engine/qtm_impl.h"
 
 #include "screensaver/engine/bounded_text.h"
-#include "screensaver/engine/resource_path.h"
+#include "screensaver/engine/resources/path.h"
 
 namespace {
 

@@ -1,22 +1,23 @@
 #pragma once
 
 #include "screensaver/engine/engine_host_startup.h"
-#include "screensaver/engine/frame_clock.h"
-#include "screensaver/engine/frame_pacing.h"
-#include "screensaver/engine/graphics_records.h"
-#include "screensaver/engine/input_frame_state.h"
-#include "screensaver/engine/kept_stream_data.h"
+#include "screensaver/engine/system/frame_clock.h"
+#include "screensaver/engine/system/frame_pacing.h"
+#include "screensaver/engine/graphics/records.h"
+#include "screensaver/engine/input/frame_state.h"
+#include "screensaver/engine/sound/kept_stream_data.h"
 #include "screensaver/engine/qtm.h"
-#include "screensaver/engine/resource_pack_list.h"
+#include "screensaver/engine/resources/pack_list.h"
 
 #include "screensaver/d3dx8/d3dx8.h"
 
 #include <memory>
 #include <string>
 
-// The engine object behind QTM. Outside the engine only the operations of
-// the interface are public; a host that creates the window itself reaches
-// the start-up steps and shared message handling through EngineHostStartup.
+// The engine object behind QTM. Only files of screensaver/engine/ include
+// this header: the rest of the program has the QTM interface, and a host that
+// creates the window itself reaches the start-up steps and shared message
+// handling through EngineHostStartup.
 class QTM_Impl final : public QTM {
 public:
     // The live engine, or null; does not add a reference.
@@ -155,13 +156,20 @@ public:
                            int32_t height) override;
     void Texture_Unlock(QTM_Texture texture) override;
 
+    // --- steps of System_Initiate, the screenshot and the frame loop ---------
+    // Public within the engine so that its tests can run each one alone.
+    bool createEngineWindow();
+    bool startSound();
+    // Path System_SaveScreenshot uses when given no name: shot%03d.bmp
+    // numbered by the count of files that match shot???.bmp.
+    std::string nextScreenshotPath();
+    void updateMouseInside();
+
 private:
     friend class QTM;
     // The host's way in: the start-up steps it runs in its own window and
     // the message handling its window procedure shares with ours.
     friend class EngineHostStartup;
-    // Tests reach the steps they check through this, defined beside them.
-    friend struct EngineTestAccess;
     QTM_Impl();
     ~QTM_Impl();
 
@@ -177,12 +185,10 @@ private:
     void computeWindowGeometry();
     // Where the engine window is created, from the geometry just computed.
     EngineWindowPlacement windowPlacement() const;
-    bool createEngineWindow();
     void raiseTimerResolution();
     void startPowerProbe();
     void startInput();
     bool startGraphics();
-    bool startSound();
     // Time 0 and the frame counts restarted at the current clock.
     void restartFrameClock();
 
@@ -207,11 +213,7 @@ private:
     // --- internal ----------------------------------------------------------
     // Logs the message and keeps it as the error text.
     void fail(const char* format, ...);
-    // Path System_SaveScreenshot uses when given no name: shot%03d.bmp
-    // numbered by the count of files that match shot???.bmp.
-    std::string nextScreenshotPath();
     void refreshPowerStatus();
-    void updateMouseInside();
     void clearInput();
 
     void setWindowed(bool windowed);
@@ -329,8 +331,6 @@ private:
     int32_t blendMode_ = -1;
     QTM_Texture texture_ = 0;
     QTM_Texture secondTexture_ = 0;
-    BatchDrawObserver drawObserver_ = nullptr;
-    void* drawObserverContext_ = nullptr;
 
     // Sound block.
     HMODULE soundLibrary_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/engine/engine_primitives.h"
+#include "screensaver/engine/graphics/engine_primitives.h"
 
 #include <cstdint>
 

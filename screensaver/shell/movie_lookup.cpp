@@ -7,7 +7,7 @@
 #include "screensaver/shell/config_map.h"
 
 #if defined(_WIN32)
-#include "screensaver/wf/shell_folder.h"
+#include "screensaver/wf/desktop/shell_folder.h"
 #endif
 
 std::string readCurrentScr(const std::string& path)

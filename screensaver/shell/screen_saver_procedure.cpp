@@ -7,7 +7,7 @@
 #include "screensaver/shell/movie_lookup.h"
 #include "screensaver/shell/screen_saver_frame_time.h"
 #include "screensaver/shell/video_player_app.h"
-#include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/elements/movie_element.h"
 
 #include <windows.h>
 #include <mmsystem.h>

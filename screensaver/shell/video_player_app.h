@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screensaver/wf/application.h"
+#include "screensaver/wf/application/application.h"
 
 // The screen saver's application: its settings file is "app_scr.ini", its
 // data folder belongs to the game, and any input asks its run loop to stop.

@@ -27,8 +27,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe"))
-from saver_e2e import BLACK, WHITE, Failure, Saver, back_buffer_size, check_full_screen_window, wait_for_window  # noqa: E402
-from frame_probe_log import install_probe, near, probe_environment, read_log  # noqa: E402
+from saver_e2e import (BLACK, WHITE, Failure, Saver, back_buffer_size, check_full_screen_window,  # noqa: E402
+                       wait_for, wait_for_window)
+from frame_probe_log import near  # noqa: E402
 
 # Pictures are compared this small, in grey levels: enough to tell the
 # movie's pictures apart, quick in plain Python.
@@ -86,10 +87,8 @@ def main():
     with open(args.movie, "rb") as source, open(movie, "wb") as copy:
         copy.write(source.read())
     saver.configure(extra_line="current_scr = sample.ogv")
-    install_probe(args.probe, saver.folder)
-    log = os.path.join(saver.game, "probe.log")
     frames = os.path.join(saver.game, "frames")
-    os.environ.update(probe_environment(os.environ, log, frames, interval_ms=1000))
+    saver.record_frames(frames, interval_ms=1000, max_frames=None)
 
     saver.start("/s")
     try:
@@ -100,10 +99,10 @@ def main():
         print(info.strip())
         # Play from the first picture of the movie on (after the lead-in of
         # its blank texture), long enough to loop the movie once.
-        if not wait_for(lambda: read_log(log)[0], 60):
+        if not wait_for(saver.records, 60, step=0.5):
             print("the probe saw no frame presented within 60 s")
             return 1
-        if not wait_for(lambda: any(not blank_record(r) for r in read_log(log)[0]), 60):
+        if not wait_for(lambda: any(not blank_record(r) for r in saver.records()), 60, step=0.5):
             print("the saver presented only blank frames for 60 s")
             return 1
         time.sleep(args.play)
@@ -116,7 +115,7 @@ def main():
     finally:
         saver.kill()
 
-    records, notes = read_log(log)
+    records, notes = saver.records(), saver.probe_notes()
     saved = [r for r in records if r.saved and os.path.exists(os.path.join(frames, r.saved))]
     print("the probe saw %d presents (%s), saved %d frames" %
           (len(records), records[-1] if records else "none", len(saved)))
@@ -174,15 +173,6 @@ def main():
         print("but the screen saver did not close cleanly on the key press")
         return 1
     return 0
-
-
-def wait_for(predicate, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        if predicate():
-            return True
-        time.sleep(0.5)
-    return False
 
 
 def movie_rate(movie):

@@ -26,11 +26,13 @@
 
 #include <d3d8.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "testing/frame_probe/frame_record.h"
+#include "testing/win/com_slot_override.h"
 #include "testing/win/process_counters.h"
 
 namespace {
@@ -74,19 +76,14 @@ frame_probe::FrameRecorder& theRecorder()
     return *recorder;
 }
 
-// Objects of one class share their table, so one patch covers every object.
+// Objects of one class share their table, so one patch covers every object;
+// it stays for the life of the process, as the probe does.
 template <typename Function>
-void patchSlot(Function* slot, Function hook, Function& original)
+void patchSlot(void* object, std::size_t slot, Function hook, Function& original)
 {
-    if (*slot == hook)
+    if (ComSlotOverride::current(object, slot) == reinterpret_cast<void*>(hook))
         return;
-    DWORD previous = 0;
-    if (!VirtualProtect(slot, sizeof(*slot), PAGE_EXECUTE_READWRITE, &previous))
-        return;
-    original = *slot;
-    *slot = hook;
-    VirtualProtect(slot, sizeof(*slot), previous, &previous);
-    FlushInstructionCache(GetCurrentProcess(), slot, sizeof(*slot));
+    original = (new ComSlotOverride(object, slot, reinterpret_cast<void*>(hook)))->original<Function>();
 }
 
 HRESULT WINAPI probeReset(IDirect3DDevice8* device, D3DPRESENT_PARAMETERS* parameters)
@@ -146,9 +143,8 @@ HRESULT WINAPI probeCreateDevice(IDirect3D8* direct3d, UINT adapter, D3DDEVTYPE 
                        std::to_string(parameters->Windowed ? 1 : 0) + " result=" +
                        std::to_string(static_cast<long>(result)));
     if (SUCCEEDED(result) && device && *device) {
-        IDirect3DDevice8Vtbl* table = const_cast<IDirect3DDevice8Vtbl*>((*device)->lpVtbl);
-        patchSlot(&table->Present, &probePresent, systemPresent);
-        patchSlot(&table->Reset, &probeReset, systemReset);
+        patchSlot(*device, offsetof(IDirect3DDevice8Vtbl, Present) / sizeof(void*), &probePresent, systemPresent);
+        patchSlot(*device, offsetof(IDirect3DDevice8Vtbl, Reset) / sizeof(void*), &probeReset, systemReset);
     }
     return result;
 }
@@ -180,8 +176,8 @@ extern "C" __declspec(dllexport) IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVers
     const CreateFunction create = systemDirect3DCreate8();
     IDirect3D8* direct3d = create ? create(sdkVersion) : nullptr;
     if (direct3d) {
-        IDirect3D8Vtbl* table = const_cast<IDirect3D8Vtbl*>(direct3d->lpVtbl);
-        patchSlot(&table->CreateDevice, &probeCreateDevice, systemCreateDevice);
+        patchSlot(direct3d, offsetof(IDirect3D8Vtbl, CreateDevice) / sizeof(void*), &probeCreateDevice,
+                  systemCreateDevice);
     }
     return direct3d;
 }

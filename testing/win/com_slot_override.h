@@ -18,6 +18,9 @@ class ComSlotOverride {
   ComSlotOverride(const ComSlotOverride&) = delete;
   ComSlotOverride& operator=(const ComSlotOverride&) = delete;
 
+  // The function an object's slot holds now.
+  static void* current(void* object, std::size_t slot) { return (*static_cast<void***>(object))[slot]; }
+
   // The function the slot held before.
   template <typename Function = void*>
   Function original() const {

@@ -2,7 +2,6 @@
 
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm_impl.h"
-#include "screensaver/engine/tests/engine_test_access.h"
 #include "screensaver/ph/tests/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +64,7 @@ protected:
     }
 
     // The steps a host runs itself, on this test's engine.
-    EngineHostStartup host() const { return EngineHostStartup(*impl); }
+    EngineHostStartup host() const { return EngineHostStartup(); }
 
     QTM* engine = nullptr;
     QTM_Impl* impl = nullptr;

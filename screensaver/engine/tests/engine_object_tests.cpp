@@ -169,7 +169,7 @@ TEST_F(EngineStates, UnknownIdentifiersAreIgnored)
 TEST_F(EngineStates, ParentWindowOnlyBeforeTheWindowExists)
 {
     engine->System_SetBool(Windowed, true);
-    ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+    ASSERT_TRUE(impl->createEngineWindow());
     engine->System_SetHwnd(ParentWindow, GetDesktopWindow());
     EXPECT_EQ(engine->System_GetHwnd(ParentWindow), nullptr);
     engine->System_Finish();
@@ -234,7 +234,7 @@ TEST_F(EngineStates, FrameRateGivesTheFixedPeriod)
                                   nullptr, hostClass.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(EngineTestAccess::createEngineWindow(*impl));
+    ASSERT_TRUE(impl->createEngineWindow());
     host().restartFrameClock();
     engine->System_SetFunc(FrameFunction, alwaysFalse);
 

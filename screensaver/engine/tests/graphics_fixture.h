@@ -21,7 +21,6 @@ protected:
 
     void TearDown() override
     {
-        EngineTestAccess::observeBatchDraws(*impl, nullptr, nullptr);
         engine->System_Finish();
         EngineTest::TearDown();
     }

@@ -1,5 +1,5 @@
 #include "screensaver/engine/qtm_log_link.h"
-#include "screensaver/engine/string_table.h"
+#include "screensaver/engine/resources/string_table.h"
 #include "screensaver/engine/tests/engine_fixture.h"
 #include "screensaver/ph/file_system.h"
 

@@ -3,7 +3,7 @@
 #include "screensaver/ph/logging_setup.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/shell/movie_lookup.h"
-#include "screensaver/wf/shell_folder.h"
+#include "screensaver/wf/desktop/shell_folder.h"
 
 #include <gtest/gtest.h>
 

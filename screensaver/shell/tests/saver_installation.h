@@ -4,7 +4,7 @@
 // installation it looks the movie up in, a window class of its own, and
 // message pumping.
 #include "screensaver/scrnsave/screen_saver_entry.h"
-#include "screensaver/wf/shell_folder.h"
+#include "screensaver/wf/desktop/shell_folder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -4,11 +4,12 @@
 // draws into a child window does not reach the X display under Wine, so the
 // device is where the picture can be seen.)
 #include "screensaver/engine/qtm.h"
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/shell/tests/saver_installation.h"
-#include "screensaver/wf/application.h"
-#include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/application/application.h"
+#include "screensaver/wf/elements/movie_element.h"
 #include "screensaver/wf/tests/back_buffer_reader.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 
@@ -109,7 +110,7 @@ TEST(ScreenSaverPlayback, ThePreviewShowsTheMovieCentredAndStretchedToFill)
         pump(50);
     pump(100);
     ASSERT_GE(pictures->picturesHandedOut, 3u);
-    const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
+    const BackBuffer picture(EngineHostStartup().direct3DDevice());
     ASSERT_TRUE(picture.valid());
     EXPECT_NE(uniformColour(picture), nullptr) << describe(picture);
 
@@ -169,7 +170,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
         const int32_t clockPicture = static_cast<int32_t>(time * kPicturesPerSecond);
         if (pictures->lastPictureNumber < clockPicture - 1)
             continue;
-        const BackBuffer picture(EngineHostStartup(*QTM_Impl::instance()).direct3DDevice());
+        const BackBuffer picture(EngineHostStartup().direct3DDevice());
         if (!picture.valid())
             continue;
         const char* expected = kMovieColours[static_cast<int>(time / 2.0f) % 4].name;
@@ -193,7 +194,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     ASSERT_TRUE(IsWindow(window)) << "the saver closed by itself";
     DestroyWindow(window);
     EXPECT_EQ(wf::Application::mainApplication, nullptr);
-    EXPECT_EQ(QTM_Impl::instance(), nullptr) << "deleting the application shut the engine down";
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr) << "deleting the application shut the engine down";
     pump(100);
 }
 

@@ -1,9 +1,10 @@
 // The screen saver's own functions, called in-process under Wine.
-#include "screensaver/engine/qtm_impl.h"
+#include "screensaver/engine/engine_host_startup.h"
+#include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/shell/tests/saver_installation.h"
 #include "screensaver/shell/video_player_app.h"
-#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/run_loop/input_event.h"
 #include "screensaver/wf/tests/probe_element.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(ScreenSaverProc, DestroyWithoutCreateOnlyPostsQuit)
         }
     EXPECT_TRUE(quit);
     EXPECT_EQ(wf::Application::mainApplication, nullptr);
-    EXPECT_EQ(QTM_Impl::instance(), nullptr) << "no application was made, so no engine either";
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr) << "no application was made, so no engine either";
     DestroyWindow(window);
 }
 
@@ -72,7 +73,7 @@ TEST(ScreenSaverProc, CreationStopsWhereInitialisationFails)
 
     DestroyWindow(window);
     EXPECT_EQ(wf::Application::mainApplication, nullptr);
-    EXPECT_EQ(QTM_Impl::instance(), nullptr);
+    EXPECT_EQ(EngineHostStartup().engine(), nullptr);
     EXPECT_EQ(journal.back(), "gone probe");
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -3,7 +3,7 @@
 #include "screensaver/ph/pointer.h"
 #include "screensaver/video/video_clip.h"
 #include "screensaver/video/video_frame.h"
-#include "screensaver/wf/movie_element.h"
+#include "screensaver/wf/elements/movie_element.h"
 
 #include <cstdint>
 

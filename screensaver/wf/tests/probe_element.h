@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screensaver/wf/element.h"
-#include "screensaver/wf/input_event.h"
+#include "screensaver/wf/tree/element.h"
+#include "screensaver/wf/run_loop/input_event.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,118 @@
+#include "screensaver/wf/elements/movie_element.h"
+
+#include "screensaver/engine/qtm.h"
+#include "screensaver/ph/file_system.h"
+#include "screensaver/ph/log_line.h"
+#include "screensaver/pr/animation.h"
+#include "screensaver/pr/dx8_renderer.h"
+#include "screensaver/pr/texture.h"
+#include "screensaver/video/theora_video_clip.h"
+#include "screensaver/wf/elements/movie_element_clock.h"
+
+namespace wf {
+
+MovieElement::MovieElement()
+{
+    spriteFlags_ |= kRectangleHitOnly;
+}
+
+MovieElement::~MovieElement()
+{
+    if (loaded_) {
+        texture_.reset();
+        clip_.reset();
+        loaded_ = false;
+    }
+}
+
+void MovieElement::open(const std::string& path, const std::string& secondName)
+{
+    path_ = path;
+    secondName_ = secondName;
+    if (loaded_)
+        return;
+
+    ph::IInputStream* stream = ph::FileSystem::instance()->openRead(path, false);
+    if (!stream) {
+        if (logEnabled(LogWarning))
+            LogLine(LogWarning) << "Can't open movie file: " << path;
+        return;
+    }
+    clip_.adopt(new TheoraVideoClip(stream));
+    stream->release(); // the clip holds it
+
+    if (clip_->isOpen()) {
+        prepareTexture();
+        playbackTime_ = 0.0f;
+        loaded_ = true;
+        return;
+    }
+    if (logEnabled(LogError))
+        LogLine(LogError) << "Theora stream not found in file: " << path;
+    clip_.reset();
+}
+
+void MovieElement::prepareTexture()
+{
+    const FrameSize size = clip_->frameSize();
+    pr::VideoTexture* texture = nullptr;
+    if (pr::DX8Renderer* renderer = pr::DX8Renderer::instance())
+        texture = renderer->createVideoTexture(size.width, size.height);
+    texture_.adopt(texture);
+
+    auto* animation = new pr::Animation(texture_.get(), 0.0f, 0.0f, 0.0f, static_cast<float>(size.width),
+                                        static_cast<float>(size.height));
+    setAnimation(animation);
+    animation->release();
+}
+
+FrameSize MovieElement::pictureSize() const
+{
+    if (!animation_)
+        return {};
+    return {static_cast<int32_t>(animation_->width()), static_cast<int32_t>(animation_->height())};
+}
+
+bool MovieElement::update(float dt)
+{
+    if (!loaded_)
+        return true;
+    playbackTime_ = advancePlaybackTime(playbackTime_, dt, clip_->duration());
+    ph::Pointer<ph::Data<unsigned int>> frame = clip_->frameAt(playbackTime_);
+    if (frame && texture_) {
+        const FrameSize size = clip_->frameSize();
+        // A short buffer would be read past its end by the conversion.
+        const uint64_t needed = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
+        if (frame->elements && frame->count >= needed)
+            texture_->writeFrame(frame->elements);
+    }
+    return true;
+}
+
+bool MovieElement::replaceClip(VideoClip* clip)
+{
+    if (!loaded_ || !clip)
+        return false;
+    // The texture and the sprite were made for the open clip's size.
+    const FrameSize open = clip_->frameSize();
+    const FrameSize offered = clip->frameSize();
+    if (offered.width != open.width || offered.height != open.height)
+        return false;
+    clip_ = clip;
+    return true;
+}
+
+void MovieElement::drawContent()
+{
+    if (!animation_ || !texture_)
+        return;
+    EngineQuad quad;
+    if (!quadToDraw(quad))
+        return;
+    QTM* engine = QTM::create();
+    // The second argument is unused by the engine.
+    engine->Gfx_DrawQuadAlt(&quad, 0);
+    engine->Release();
+}
+
+} // namespace wf
