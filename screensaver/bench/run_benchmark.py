@@ -7,12 +7,12 @@ share of the memory. Run inside the Wine harness:
     run_benchmark.py --benchmark screensaver_benchmark.exe --bare bare_d3d8_loop.exe --movie MOVIE [--seconds 120]
 
 The playback runs as users run it. The own work and the memory share come
-from a second, shorter run with Wine's Direct3D command-stream thread off and
-Mesa's rasteriser on the calling thread: the platform's work then happens
-inside the Direct3D calls, which the benchmark times apart, and nothing of it
-runs beside the program's own steps (see screensaver_benchmark.cpp); and the
-command-stream ring's pages do not count for whichever program drew more
-(see testing/soak/soak.py). The memory share is the saver's private commit at
+from a second run as long as the first, with Wine's Direct3D command-stream
+thread off and Mesa's rasteriser on the calling thread: the platform's work
+then happens inside the Direct3D calls, which the benchmark times apart, and
+nothing of it runs beside the program's own steps (see
+screensaver_benchmark.cpp); and the command-stream ring's pages do not count
+for whichever program drew more (see testing/soak/soak.py). The memory share is the saver's private commit at
 the end, less that of the bare Direct3D 8 program drawing one textured quad
 of the movie's size over the same screen at the same present rate.
 """
