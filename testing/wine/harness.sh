@@ -183,6 +183,15 @@ _boot_wow64_prefix() {
   wineserver -w
 }
 
+# What a prefix boot leaves behind, ended: its processes, its folder and a
+# part-written archive. Never fails, so that under `set -e` the subshell that
+# made the prefix keeps its own status.
+_end_prefix_boot() {
+  if [ -n "${WATCHED_BOOT_JOB:-}" ]; then kill -KILL "$WATCHED_BOOT_JOB" 2>/dev/null || true; fi
+  _kill_prefix_processes "$1/prefix"
+  rm -rf "$1" "$2"
+}
+
 # Builds (once) and caches an archived prefix; prints the archive's path.
 # Ended early (an error, Ctrl-C, or TERM from whoever started it in the
 # background), it leaves no Wine process of the boot and no temporary folder.
@@ -190,8 +199,7 @@ cached_prefix() (
   kind=$1 archive="$COMPANIONS_CACHE/wine/prefix-$1-$(wine_version).tar"
   if [ ! -f "$archive" ]; then
     dir=$(mktemp -d) && start=$(now)
-    trap '[ -z "${WATCHED_BOOT_JOB:-}" ] || kill -KILL "$WATCHED_BOOT_JOB" 2>/dev/null
-          _kill_prefix_processes "$dir/prefix"; rm -rf "$dir" "$archive.$BASHPID.tmp"' EXIT
+    trap '_end_prefix_boot "$dir" "$archive.$BASHPID.tmp"' EXIT
     trap 'exit 130' INT; trap 'exit 143' TERM; trap 'exit 129' HUP
     say "wine: creating the $kind prefix (once; cached afterwards)" >&2
     [ "$kind" = wow64 ] && ensure_i386_binfmt >&2

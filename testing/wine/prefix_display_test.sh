@@ -2,7 +2,9 @@
 # Checks the harness's prefixes and displays (harness.sh) without Wine: a
 # cached prefix unpacks or use_prefix fails; a prefix boot ended early (as a
 # script ends its background work on Ctrl-C) leaves no process and no
-# temporary folder; displays started at the same moment are distinct.
+# temporary folder; one that succeeds in the background, as the main job
+# makes its prefix, ends with status 0; displays started at the same moment
+# are distinct.
 #   bash testing/wine/prefix_display_test.sh
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -84,6 +86,22 @@ fi
 [ -z "$(ls -A "$COMPANIONS_CACHE/wine")" ] || fail "early end: something was cached: $(ls -A "$COMPANIONS_CACHE/wine")"
 unset TMPDIR
 echo "checked: cached_prefix ended early"
+
+# --- cached_prefix in the background, as the main job makes its prefix ---
+# A boot that succeeds must leave the job's status 0 under `set -e` (the
+# clean-up on exit must not fail it), the archive cached and no folder.
+mkdir -p "$work/tmp"
+status=$(TMPDIR=$work/tmp bash -c 'set -euo pipefail; source "$1"; COMPANIONS_CACHE=$2
+  wine_version() { echo test; }
+  _boot_win64_prefix() { mkdir -p "$WINEPREFIX" && echo "WINE REGISTRY" >"$WINEPREFIX/system.reg"; }
+  make_prefix() { cached_prefix win64 >/dev/null; }
+  start_background make_prefix
+  wait_background "$LAST_JOB" && echo 0 || echo $?' _ "$(dirname "$0")/harness.sh" "$COMPANIONS_CACHE" 2>/dev/null)
+[ "$status" = 0 ] || fail "background boot: the job that made the prefix ended with status ${status:-none}"
+[ -f "$archive" ] || fail "background boot: no archive was cached"
+[ -z "$(ls -A "$work/tmp")" ] || fail "background boot: its temporary folder is left: $(ls -A "$work/tmp")"
+rm -f "$archive"
+echo "checked: cached_prefix in the background"
 
 # --- displays started at once ---
 if command -v Xvfb >/dev/null; then
