@@ -881,22 +881,30 @@ def main():
         os.makedirs(args.artifacts, exist_ok=True)
     failed = skipped = 0
     for name in args.cases:
-        start = time.time()
-        Saver.made = []
-        try:
-            CASES[name](args)
-            print("PASS %s (%.0f s)" % (name, time.time() - start))
-        except Failure as failure:
-            signature = qemu_signature(Saver.made) if through_qemu else None
-            if signature:
-                print("SKIPPED %s after %.0f s: it failed (%s) with the mark of qemu's limit, %s" %
-                      (name, time.time() - start, failure, signature))
-                skipped += 1
-            else:
-                ended = ["%s exited with status %d" % (os.path.relpath(saver.game, saver.prefix), saver.process.poll())
-                         for saver in Saver.made if saver.process and saver.process.poll() is not None]
-                print("FAIL %s: %s%s" % (name, failure, " (%s)" % "; ".join(ended) if ended else ""))
-                failed += 1
+        # Through qemu the guest stalls now and then for seconds, which a run's
+        # timing may not survive: a case whose movie clock was judged wrong
+        # there runs once more, and must pass then.
+        for attempt in (1, 2):
+            start = time.time()
+            Saver.made = []
+            try:
+                CASES[name](args)
+                print("PASS %s (%.0f s)" % (name, time.time() - start))
+            except Failure as failure:
+                if through_qemu and attempt == 1 and "the movie's clock is wrong" in str(failure):
+                    print("RETRY %s after %.0f s: %s" % (name, time.time() - start, failure))
+                    continue
+                signature = qemu_signature(Saver.made) if through_qemu else None
+                if signature:
+                    print("SKIPPED %s after %.0f s: it failed (%s) with the mark of qemu's limit, %s" %
+                          (name, time.time() - start, failure, signature))
+                    skipped += 1
+                else:
+                    ended = ["%s exited with status %d" % (os.path.relpath(saver.game, saver.prefix), saver.process.poll())
+                             for saver in Saver.made if saver.process and saver.process.poll() is not None]
+                    print("FAIL %s: %s%s" % (name, failure, " (%s)" % "; ".join(ended) if ended else ""))
+                    failed += 1
+            break
     return 1 if failed else SKIPPED if skipped else 0
 
 
