@@ -1,5 +1,6 @@
 #include "screensaver/video/theora_video_clip.h"
 
+#include "screensaver/video/theora_packet.h"
 #include "screensaver/video/ycbcr_packing.h"
 
 #include <algorithm>
@@ -18,16 +19,9 @@ bool isPlayable(const th_info& info)
         && info.pixel_fmt != TH_PF_RSVD;
 }
 
-// A data packet (first bit clear) of an intra frame (second bit clear).
-bool isKeyframe(const ogg_packet& packet)
-{
-    return packet.bytes > 0 && (packet.packet[0] & 0xC0) == 0;
-}
-
 } // namespace
 
-TheoraVideoClip::TheoraVideoClip(ph::IInputStream* input, size_t windowPictures)
-    : input_(input), window_(windowPictures)
+TheoraVideoClip::TheoraVideoClip(ph::IInputStream* input) : input_(input)
 {
     std::memset(planes_, 0, sizeof(planes_));
     ogg_sync_init(&sync_);
@@ -51,7 +45,7 @@ TheoraVideoClip::~TheoraVideoClip()
     videoStream_ = nullptr;
     streams_.clear();
     ogg_sync_clear(&sync_);
-    window_.clear();
+    queue_.clear();
     input_.reset();
 }
 
@@ -187,40 +181,14 @@ void TheoraVideoClip::completeHeaders()
     if (!setup_)
         return;
     makeDecoder();
-    if (havePacket && decodePacket(packet, true))
-        firstPassPictures_ = passPictures_;
+    // The first data packet, which ended the headers: picture 0.
+    if (havePacket && decoder_ && yieldsPicture(packet)) {
+        if (queue_.push(packet))
+            firstPassPictures_ = 1;
+        else
+            passBroken_ = rewindPaused_ = true;
+    }
     fillQueue();
-}
-
-bool TheoraVideoClip::decodePacket(ogg_packet& packet, bool keep)
-{
-    if (!decoder_)
-        return false;
-    // A keyframe decodes the same whatever the decoder saw before, and the
-    // pictures after it refer back no further. Anything else at the start of
-    // a rewound pass would refer to the pictures of the pass before, where
-    // the first pass had none: it gets a decoder that has seen nothing.
-    if (!decoderInStep_ && !isKeyframe(packet) && !makeDecoder())
-        return false;
-    // The empty packet of a repeated picture is a frame too: it shows the
-    // picture before it again for its own frame period. Dropping it would
-    // shorten the movie and run every later picture early.
-    const int result = th_decode_packetin(decoder_, &packet, nullptr);
-    if (result != 0 && result != TH_DUPFRAME)
-        return false;
-    decoderInStep_ = true;
-    const uint32_t frameNumber = passPictures_++;
-    const bool askedNow = packingNow_.into && frameNumber == packingNow_.index;
-    if (!keep && !askedNow)
-        return true;
-    if (th_decode_ycbcr_out(decoder_, planes_) != 0)
-        return true;
-    const PictureRegion region{info_.pic_x, info_.pic_y, width_, height_};
-    if (askedNow)
-        packingNow_.packed = packYCbCr(planes_, region, packingNow_.into->elements);
-    else
-        window_.keep(planes_, region, static_cast<int32_t>(frameNumber));
-    return true;
 }
 
 bool TheoraVideoClip::makeDecoder()
@@ -232,17 +200,60 @@ bool TheoraVideoClip::makeDecoder()
     return decoder_ != nullptr;
 }
 
-// The one way forward through the movie, for the first pass and a rewound
-// one alike: decodes until this pass holds `pictures` pictures or the movie
-// ends, reading at most `newPackets` packets past what the first pass read.
-void TheoraVideoClip::decodeUpTo(uint32_t pictures, uint32_t newPackets)
+// Decodes the next picture of the current pass from its packet, one that
+// yieldsPicture; packs it into `packInto` when given. The pass counts the
+// picture whatever happens: the first pass counted it when it read the
+// packet. False when it could not be decoded or packed.
+bool TheoraVideoClip::decodePicture(const ogg_packet& packet, VideoFrame* packInto)
 {
-    // Pictures that would leave the window before the last one asked for is
-    // decoded are decoded but not unpacked; past the first pass every
-    // picture is new and kept.
-    const uint32_t lastAsked = std::min(pictures, firstPassPictures_);
-    while (passPictures_ < pictures) {
-        const bool beyondFirstPass = passPictures_ >= firstPassPictures_;
+    ++passPictures_;
+    // A keyframe decodes the same whatever the decoder saw before, and the
+    // pictures after it refer back no further. Anything else at the start of
+    // a rewound pass would refer to the pictures of the pass before, where
+    // the first pass had none: it gets a decoder that has seen nothing.
+    if (!decoderInStep_ && !isKeyframe(packet) && !makeDecoder())
+        return false;
+    ogg_packet decoded = packet; // the decoder takes a packet it may change
+    // The empty packet of a repeated picture is a frame too: it shows the
+    // picture before it again for its own frame period. Dropping it would
+    // shorten the movie and run every later picture early.
+    const int result = th_decode_packetin(decoder_, &decoded, nullptr);
+    if (result != 0 && result != TH_DUPFRAME)
+        return false;
+    decoderInStep_ = true;
+    if (!packInto)
+        return true;
+    if (th_decode_ycbcr_out(decoder_, planes_) != 0)
+        return false;
+    return packYCbCr(planes_, PictureRegion{info_.pic_x, info_.pic_y, width_, height_}, packInto->elements);
+}
+
+// The packet of the current pass's next picture: the oldest queued one, or
+// else the next one of the input that makes a picture. False when the input
+// failed or ended.
+bool TheoraVideoClip::nextPicturePacket(ogg_packet& packet, bool& fromQueue)
+{
+    fromQueue = !queue_.empty();
+    if (fromQueue) {
+        packet = queue_.front();
+        return true;
+    }
+    while (readPacket(*videoStream_, packet)) {
+        if (decoder_ && yieldsPicture(packet))
+            return true;
+    }
+    return false;
+}
+
+// Reads the current pass on to where the first pass got, then at most
+// `newPackets` packets further, the first pass's next packets. Each packet
+// that makes a picture is queued; the others are dropped, as the decoder
+// would refuse them.
+void TheoraVideoClip::readAhead(uint32_t newPackets)
+{
+    for (;;) {
+        const uint64_t readPictures = uint64_t(passPictures_) + queue_.size();
+        const bool beyondFirstPass = readPictures >= firstPassPictures_;
         if (beyondFirstPass) {
             if (newPackets == 0)
                 return;
@@ -252,17 +263,35 @@ void TheoraVideoClip::decodeUpTo(uint32_t pictures, uint32_t newPackets)
         if (!readPacket(*videoStream_, packet)) {
             // Short of where the first pass got, the input failed; there, the
             // movie has ended.
-            if (beyondFirstPass) {
+            if (beyondFirstPass)
                 reachEnd();
-            } else {
-                passBroken_ = true;
-                rewindPaused_ = true;
-            }
+            else
+                passBroken_ = rewindPaused_ = true;
             return;
         }
-        const bool keep = beyondFirstPass || lastAsked - passPictures_ <= window_.capacity();
-        if (decodePacket(packet, keep) && passPictures_ > firstPassPictures_)
-            firstPassPictures_ = passPictures_;
+        if (!decoder_ || !yieldsPicture(packet))
+            continue;
+        if (!queue_.push(packet)) {
+            passBroken_ = rewindPaused_ = true;
+            return;
+        }
+        if (readPictures + 1 > firstPassPictures_)
+            firstPassPictures_ = static_cast<uint32_t>(readPictures + 1);
+        decodeBehindTheClock();
+    }
+}
+
+// Pictures up to the last one asked for are never asked for going forward
+// (the clock left them behind, or they came too late): they are decoded now,
+// not packed, so that the queue holds only pictures ahead of the clock and
+// the work stays spread over the calls.
+void TheoraVideoClip::decodeBehindTheClock()
+{
+    if (lastIndex_ == -1)
+        return;
+    while (!queue_.empty() && passPictures_ <= static_cast<uint32_t>(lastIndex_)) {
+        decodePicture(queue_.front(), nullptr);
+        queue_.pop();
     }
 }
 
@@ -285,7 +314,7 @@ void TheoraVideoClip::fillQueue()
         return;
     if (passBroken_ && !restartPass())
         return;
-    decodeUpTo(UINT32_MAX, 10);
+    readAhead(10);
 }
 
 bool TheoraVideoClip::rewind()
@@ -298,9 +327,10 @@ bool TheoraVideoClip::rewind()
     tailPadded_ = false;
     videoStream_->reset();
     passPictures_ = 0;
+    queue_.clear();
     // The decoder is kept: a new one would take its memory afresh on every
     // loop. It still holds the pictures of the pass before until its first
-    // keyframe (see decodePacket).
+    // keyframe (see decodePicture).
     decoderInStep_ = false;
     if (!decoder_ && !makeDecoder())
         return false;
@@ -360,28 +390,27 @@ ph::Pointer<VideoFrame>* TheoraVideoClip::handOutBuffer(uint32_t pixelCount)
     return slot;
 }
 
-ph::Pointer<VideoFrame> TheoraVideoClip::handOut(const StoredPicture& picture)
-{
-    ph::Pointer<VideoFrame>* buffer = handOutBuffer(picture.pixelCount());
-    if (!buffer || !picture.pack((*buffer)->elements))
-        return {};
-    (*buffer)->frameNumber = picture.frameNumber();
-    return *buffer;
-}
-
 ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
 {
-    if (const StoredPicture* kept = window_.find(static_cast<int32_t>(index)))
-        return handOut(*kept);
     if ((passBroken_ || passPictures_ > index) && !restartPass())
         return {};
     ph::Pointer<VideoFrame>* buffer = handOutBuffer(width_ * height_);
     if (!buffer)
         return {};
-    packingNow_ = {index, buffer->get(), false};
-    decodeUpTo(index + 1, 0);
-    const bool packed = packingNow_.packed;
-    packingNow_ = {};
+    bool packed = false;
+    while (passPictures_ <= index) {
+        ogg_packet packet;
+        bool fromQueue = false;
+        if (!nextPicturePacket(packet, fromQueue)) {
+            passBroken_ = rewindPaused_ = true;
+            return {};
+        }
+        const bool asked = passPictures_ == index;
+        const bool done = decodePicture(packet, asked ? buffer->get() : nullptr);
+        if (fromQueue)
+            queue_.pop();
+        packed = asked && done;
+    }
     if (!packed)
         return {};
     (*buffer)->frameNumber = static_cast<int32_t>(index);

@@ -3,7 +3,7 @@
 #include "screensaver/ph/input_stream.h"
 #include "screensaver/ph/pointer.h"
 #include "screensaver/video/ogg_stream.h"
-#include "screensaver/video/picture_window.h"
+#include "screensaver/video/packet_queue.h"
 #include "screensaver/video/video_clip.h"
 #include "screensaver/video/video_frame.h"
 
@@ -18,28 +18,25 @@ namespace wf {
 
 // An Ogg file's Theora stream as pictures by playback time.
 //
-// Only a window of recently decoded pictures is kept, each as the plane
-// samples it needs (a third of the memory of packed words): the pictures the
-// first pass decodes ahead of the clock, which are packed into words when
-// they are handed out. The clip still answers every frameAt call exactly as
-// if it kept every picture of the movie: it counts the pictures of the
-// first pass, and when a picture that is not kept is asked for again (the
-// clock wrapped, or went back), it rewinds the input and decodes from the
-// start up to that picture, which it packs straight from the decoder. When
-// the input cannot go back, the pictures still kept are handed out and the
-// rewind is tried again on the next wrap.
+// No decoded picture is kept. The clip reads packets ahead of the clock as a
+// clip that decoded them would (up to ten at a time, about ten pictures
+// ahead), counts the pictures they will make without decoding them
+// (yieldsPicture), and decodes each picture when it is asked for, packing it
+// straight from the decoder's planes. So it answers every frameAt call exactly
+// as if it kept every picture of the movie. When a picture behind the decoder
+// is asked for again (the clock wrapped, or went back), it rewinds the input
+// and decodes from the start up to that picture. When the input cannot go
+// back, nothing is handed out until the rewind works, which is tried again on
+// the next wrap.
 class TheoraVideoClip : public VideoClip {
 public:
-    // Enough for the pictures decoded ahead of the clock (at most 19) plus the
-    // one on screen, so forward playback never decodes a picture twice.
-    static constexpr size_t DefaultWindowPictures = 24;
     // Larger pictures are refused: one packed picture of this size is 64 MB.
     static constexpr uint64_t MaxPicturePixels = 4096u * 4096u;
     static constexpr uint32_t ReadBlockBytes = 8192;
     // Header, full segment table and the largest body an Ogg page can have.
     static constexpr long MaxPageBytes = 27 + 255 + 255 * 255;
 
-    explicit TheoraVideoClip(ph::IInputStream* input, size_t windowPictures = DefaultWindowPictures);
+    explicit TheoraVideoClip(ph::IInputStream* input);
     ~TheoraVideoClip() override;
 
     bool isOpen() override;
@@ -48,21 +45,25 @@ public:
     float duration() override;
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override;
 
-    size_t keptPictureCount() const { return window_.size(); }
+    // Pictures the first pass through the movie has found so far: those it
+    // decoded and those whose packets wait in the queue.
+    uint32_t firstPassPictureCount() const { return firstPassPictures_; }
+    size_t queuedPacketCount() const { return queue_.size(); }
 
 private:
     bool readPage(ogg_page& page);
     bool readPacket(OggStream& stream, ogg_packet& packet);
     void scanHeaders();
     void completeHeaders();
-    bool decodePacket(ogg_packet& packet, bool keep);
     bool makeDecoder();
-    void decodeUpTo(uint32_t pictures, uint32_t newPackets);
+    bool decodePicture(const ogg_packet& packet, VideoFrame* packInto);
+    bool nextPicturePacket(ogg_packet& packet, bool& fromQueue);
+    void readAhead(uint32_t newPackets);
+    void decodeBehindTheClock();
     void reachEnd();
     void fillQueue();
     ph::Pointer<VideoFrame> pictureAt(uint32_t index);
     ph::Pointer<VideoFrame>* handOutBuffer(uint32_t pixelCount);
-    ph::Pointer<VideoFrame> handOut(const StoredPicture& picture);
     bool rewind();
     bool restartPass();
     uint32_t indexAt(float time) const;
@@ -95,9 +96,12 @@ private:
     uint32_t headerPackets_ = 0;
     // Pictures of the first pass through the movie (they decide what
     // frameAt answers), and pictures decoded so far in the current pass,
-    // which a rewind starts again.
+    // which a rewind starts again. The queue holds the packets of the
+    // current pass read but not decoded yet, each one a picture: pictures
+    // passPictures_ and on.
     uint32_t firstPassPictures_ = 0;
     uint32_t passPictures_ = 0;
+    PacketQueue queue_;
     // The current pass cannot go on: a rewind or its input failed before it
     // got back to where the first pass had been.
     bool passBroken_ = false;
@@ -105,18 +109,6 @@ private:
     // goes back (the next wrap), not on every picture meanwhile, which would
     // decode the same pictures over and over.
     bool rewindPaused_ = false;
-    PictureWindow window_;
-    // The picture pictureAt decodes because it is asked for now (a rewound
-    // or later pass decodes each picture when the clock reaches it). It is
-    // packed straight from the decoder's planes into the buffer handed out
-    // and not kept: the pass goes on forward from it, and a copy in the
-    // window would cost every picture of every loop for the rare clock that
-    // goes back within a pass.
-    struct PackingNow {
-        uint32_t index = 0;
-        VideoFrame* into = nullptr;
-        bool packed = false;
-    } packingNow_;
     // Buffers of pictures handed out, reused once the caller has let go of
     // them: the caller keeps the picture on screen while it asks for the
     // next, so two take turns.

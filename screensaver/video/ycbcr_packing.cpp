@@ -28,9 +28,8 @@ uint32_t packSixteenPixelRuns(const unsigned char* y, const unsigned char* cb, c
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    // Plain stores: streaming stores that bypass the cache measured slower,
-    // both into a buffer written again soon and into a window of pictures
-    // larger than the cache.
+    // Plain stores: streaming stores that bypass the cache measured slower
+    // into a buffer that is read again soon.
     uint32_t col = 0;
     for (; col + 16 <= width; col += 16) {
         const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + col));

@@ -22,14 +22,14 @@ size_t heapInUse()
 
 // A 60-second 640x360 movie at 25/1 would need 1.4 GB if every picture were
 // kept. Played for two full loops the way the movie element plays it, the
-// clip stays within its window.
+// clip keeps no picture and only the packets of the pictures ahead of the
+// clock.
 TEST(ClipMemoryTest, SixtySecondMovieStaysBoundedOverTwoLoops)
 {
     const size_t before = heapInUse();
     auto clip = openFixture("moving_square_640x360_60s.ogv");
     ASSERT_TRUE(clip->isOpen());
     const size_t limit = 64u << 20;
-    const size_t pictureBytes = 640 * 360 * 4;
     size_t peak = 0;
     int pictures = 0;
     float clock = 0;
@@ -44,7 +44,7 @@ TEST(ClipMemoryTest, SixtySecondMovieStaysBoundedOverTwoLoops)
         previous = clock;
         auto picture = clip->frameAt(clock);
         pictures += picture ? 1 : 0;
-        ASSERT_LE(clip->keptPictureCount() * pictureBytes, limit);
+        ASSERT_LE(clip->queuedPacketCount(), 20u);
         peak = std::max(peak, heapInUse() - before);
     }
     EXPECT_EQ(loops, 2);

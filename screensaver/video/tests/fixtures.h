@@ -58,15 +58,13 @@ inline uint32_t yuv420Checksum(const ph::Data<unsigned int>& picture, int width,
     return static_cast<uint32_t>(adler32(0, planar.data(), static_cast<uInt>(planar.size())));
 }
 
-inline ph::Pointer<wf::TheoraVideoClip> openClip(std::vector<char> bytes,
-                                                 size_t window = wf::TheoraVideoClip::DefaultWindowPictures)
+inline ph::Pointer<wf::TheoraVideoClip> openClip(std::vector<char> bytes)
 {
     ph::Pointer<BytesStream> stream(new BytesStream(std::move(bytes)), ph::adopt);
-    return ph::Pointer<wf::TheoraVideoClip>(new wf::TheoraVideoClip(stream.get(), window), ph::adopt);
+    return ph::Pointer<wf::TheoraVideoClip>(new wf::TheoraVideoClip(stream.get()), ph::adopt);
 }
 
-inline ph::Pointer<wf::TheoraVideoClip> openFixture(const std::string& name,
-                                                    size_t window = wf::TheoraVideoClip::DefaultWindowPictures)
+inline ph::Pointer<wf::TheoraVideoClip> openFixture(const std::string& name)
 {
-    return openClip(fixtureBytes(name), window);
+    return openClip(fixtureBytes(name));
 }

@@ -1,9 +1,9 @@
 // Arbitrary bytes as a movie file, over a stream that refuses reads past its
 // end when the input's size is odd and, by (size / 2) mod 3, rewinds fine,
 // refuses every other seek, or fails every read after every other seek: open
-// a clip with a four-picture window, ask for pictures at times from 0.05 to
-// 6 s going forwards and back (past the end of a short movie, and rewinding
-// the input whenever a picture has left the window), and drop the clip.
+// a clip, ask for pictures at times from 0.05 to 6 s going forwards and back
+// (past the end of a short movie, and rewinding the input whenever the clock
+// goes back behind the decoder), and drop the clip.
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto failure = static_cast<FlakyStream::Failure>(size / 2 % 3);
     ph::Pointer<FlakyStream> stream(new FlakyStream(std::vector<char>(data, data + size), size % 2 == 1, failure),
                                     ph::adopt);
-    ph::Pointer<wf::TheoraVideoClip> clip(new wf::TheoraVideoClip(stream.get(), 4), ph::adopt);
+    ph::Pointer<wf::TheoraVideoClip> clip(new wf::TheoraVideoClip(stream.get()), ph::adopt);
     if (!clip->isOpen())
         return 0;
     const float times[] = {0.05f, 0.5f, 1.0f, 0.2f, 3.0f, 6.0f, 0.1f, 2.0f};

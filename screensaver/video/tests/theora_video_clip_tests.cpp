@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -229,7 +232,8 @@ TEST(ClipTimingTest, PictureIndexFollowsTheClockAt25PerSecond)
 TEST(ClipTimingTest, DecodesTenPicturesAheadAtConstruction)
 {
     auto clip = openFixture(kChanging);
-    EXPECT_EQ(clip->keptPictureCount(), 11u);
+    EXPECT_EQ(clip->firstPassPictureCount(), 11u);
+    EXPECT_EQ(clip->queuedPacketCount(), 11u); // read, none decoded yet
     EXPECT_FALSE(clip->isFinished());
     EXPECT_EQ(clip->duration(), -1.0f);
     // Picture 11 exists, picture 12 is not decoded yet: the caller gets
@@ -253,17 +257,65 @@ TEST(ClipTimingTest, DurationIsKnownAtTheEndAndTheClockWrapsOnce)
     EXPECT_EQ(frameNumberOf(clip->frameAt(25.0f)), -1);
 }
 
+// A clip that decodes every picture as soon as it reads its packet and keeps
+// them all, reduced to what decides its answers: how many pictures it has.
+// Every packet of the fixture after the headers is a picture. It reads the
+// first one and ten more at construction, and after each call that asks for
+// a new index, ten more while it holds fewer than that index + 10; when a read
+// finds the end, the duration is known.
+class KeepEverythingModel {
+public:
+    explicit KeepEverythingModel(int total) : total_(total), have_(1) { fill(); }
+
+    int frameAt(float time)
+    {
+        if (duration_ > 0 && time > duration_)
+            time -= duration_;
+        const float ticks = std::trunc(time * 25.0f);
+        const uint32_t index = ticks > -9.2e18f && ticks < 9.2e18f
+            ? static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ticks))) : 0;
+        if (index == 0 || index == static_cast<uint32_t>(last_))
+            return -1;
+        last_ = static_cast<int32_t>(index);
+        const int result = index < uint32_t(have_) ? static_cast<int>(index) : -1;
+        fill();
+        return result;
+    }
+    bool finished() const { return finished_; }
+    float duration() const { return duration_; }
+
+private:
+    void fill()
+    {
+        if (finished_ || (last_ != -1 && int64_t(have_) >= int64_t(last_) + 10))
+            return;
+        for (int read = 0; read < 10; ++read) {
+            if (have_ == total_) {
+                finished_ = true;
+                duration_ = static_cast<float>(double(have_) / 25.0);
+                return;
+            }
+            ++have_;
+        }
+    }
+
+    int total_;
+    int have_;
+    int32_t last_ = -1;
+    bool finished_ = false;
+    float duration_ = -1.0f;
+};
+
 // The clip must hand out exactly what a clip keeping every picture would:
-// the same calls give a picture, and the same picture. A window larger than
-// the movie is that clip.
-struct WindowCase {
+// the same calls give a picture, and the same picture.
+struct AnswerCase {
     const char* name;
     std::vector<char> (*movie)();
 };
 
-class ClipWindowTest : public testing::TestWithParam<WindowCase> {};
+class ClipAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
-TEST_P(ClipWindowTest, SmallWindowsAnswerLikeKeepingEveryPicture)
+TEST_P(ClipAnswerTest, AnswersLikeKeepingEveryPicture)
 {
     const std::vector<char> bytes = GetParam().movie();
     ASSERT_FALSE(bytes.empty());
@@ -282,39 +334,44 @@ TEST_P(ClipWindowTest, SmallWindowsAnswerLikeKeepingEveryPicture)
         times.push_back(anywhere(random));
     for (float t = 0; t < 5; t += 0.3f)
         times.push_back(t);
-
-    auto everything = openClip(bytes, 1000);
-    struct Windowed {
-        ph::Pointer<wf::TheoraVideoClip> clip;
-        size_t window;
-    };
-    std::vector<Windowed> windowed;
-    for (size_t window : {size_t(1), size_t(3), wf::TheoraVideoClip::DefaultWindowPictures})
-        windowed.push_back({openClip(bytes, window), window});
+    auto clip = openClip(bytes);
+    KeepEverythingModel model(250);
+    // And a clip that meets the jump while its first pass is young.
+    auto jumping = openClip(bytes);
+    KeepEverythingModel jumpingModel(250);
+    const float jumps[] = {0.1f, 0.2f, 7.0f, 7.04f, 7.08f, 1.0f, 7.12f, 9.0f, 0.3f, 9.5f, 9.6f, 9.98f, 0.5f};
+    size_t peakQueue = 0;
     for (size_t i = 0; i < times.size(); ++i) {
-        auto expected = everything->frameAt(times[i]);
-        if (expected) {
-            ASSERT_EQ(yuv420Checksum(*expected, 48, 32), sums[frameNumberOf(expected)]);
+        const int expected = model.frameAt(times[i]);
+        auto picture = clip->frameAt(times[i]);
+        ASSERT_EQ(frameNumberOf(picture), expected) << "call " << i << " at " << times[i];
+        if (picture) {
+            ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[frameNumberOf(picture)]) << "call " << i;
         }
-        for (auto& w : windowed) {
-            auto picture = w.clip->frameAt(times[i]);
-            ASSERT_EQ(frameNumberOf(picture), frameNumberOf(expected)) << "window " << w.window << " call " << i;
-            if (picture) {
-                ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[frameNumberOf(picture)]) << "call " << i;
-            }
-            ASSERT_LE(w.clip->keptPictureCount(), w.window);
-            ASSERT_EQ(w.clip->isFinished(), everything->isFinished());
-            ASSERT_EQ(w.clip->duration(), everything->duration());
-        }
+        ASSERT_EQ(clip->isFinished(), model.finished()) << "call " << i;
+        ASSERT_EQ(clip->duration(), model.duration()) << "call " << i;
+        peakQueue = std::max(peakQueue, clip->queuedPacketCount());
     }
-    EXPECT_TRUE(everything->isFinished());
-    EXPECT_EQ(everything->duration(), 10.0f);
+    for (float time : jumps) {
+        const int expected = jumpingModel.frameAt(time);
+        auto picture = jumping->frameAt(time);
+        ASSERT_EQ(frameNumberOf(picture), expected) << "jump to " << time;
+        if (picture) {
+            ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[frameNumberOf(picture)]) << "jump to " << time;
+        }
+        peakQueue = std::max(peakQueue, jumping->queuedPacketCount());
+    }
+    EXPECT_TRUE(model.finished());
+    EXPECT_EQ(clip->duration(), 10.0f);
+    // Only pictures ahead of the clock wait: the first one and ten more at
+    // construction, at most nineteen after a read ahead.
+    EXPECT_LE(peakQueue, 20u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Movies, ClipWindowTest, testing::Values(
-    WindowCase{"plain", [] { return fixtureBytes(kChanging); }},
-    WindowCase{"repeatedOpeningPages", [] { return withRepeatedOpeningPages(fixtureBytes(kChanging)); }}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Movies, ClipAnswerTest, testing::Values(
+    AnswerCase{"plain", [] { return fixtureBytes(kChanging); }},
+    AnswerCase{"repeatedOpeningPages", [] { return withRepeatedOpeningPages(fixtureBytes(kChanging)); }}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // An input whose first rewind fails: the seek itself, or every read after
 // it until the next seek.
@@ -358,7 +415,7 @@ struct RewindFailureCase {
 
 class ClipRewindFailureTest : public testing::TestWithParam<RewindFailureCase> {};
 
-TEST_P(ClipRewindFailureTest, KeptPicturesStillShowAndTheNextWrapRecovers)
+TEST_P(ClipRewindFailureTest, NothingShowsUntilTheNextWrapRecovers)
 {
     const RewindFailureCase& c = GetParam();
     const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
@@ -380,9 +437,9 @@ TEST_P(ClipRewindFailureTest, KeptPicturesStillShowAndTheNextWrapRecovers)
     EXPECT_EQ(stream->seeks, 2);
 }
 
-// The window keeps the last 24 pictures of the first pass (226 to 249); at
-// 50 s into the first pass it holds none of pictures 2 to 20.
-const std::vector<PlayRun> kFailAtTheWrap = {{1, 249, 1}, {1, 249, 226}, {1, 249, 1}};
+// No picture is kept: while the rewind fails, nothing behind the decoder is
+// shown, neither after the wrap nor when the clock goes back early.
+const std::vector<PlayRun> kFailAtTheWrap = {{1, 249, 1}, {1, 249, 1000}, {1, 249, 1}};
 const std::vector<PlayRun> kFailBeforeTheEnd = {{1, 50, 1}, {2, 20, 1000}, {1, 249, 1}};
 
 INSTANTIATE_TEST_SUITE_P(Failures, ClipRewindFailureTest, testing::Values(
@@ -405,7 +462,7 @@ class ClipRewoundOpeningTest : public testing::TestWithParam<OpeningCase> {};
 
 TEST_P(ClipRewoundOpeningTest, EveryPassDecodesAMovieWithoutItsKeyframeAlike)
 {
-    auto clip = openClip(withoutFirstKeyframe(fixtureBytes(kChanging), GetParam().emptied), 3);
+    auto clip = openClip(withoutFirstKeyframe(fixtureBytes(kChanging), GetParam().emptied));
     ASSERT_TRUE(clip->isOpen());
     // The next keyframe is picture 29 or 30: forty pictures reach past it.
     std::vector<uint32_t> firstPass;
@@ -459,7 +516,7 @@ TEST_P(ClipTruncationTest, CutFilesShowEveryWholePictureAndNothingMore)
     // Every data packet of this movie is a picture.
     const int whole = packets > 3 ? static_cast<int>(packets - 3) : 0;
     ASSERT_LT(whole, 250);
-    auto clip = openClip(bytes, 3);
+    auto clip = openClip(bytes);
     // 25 s, a call per frame period: the first pass, the one wrap, then past
     // the end.
     for (int step = 0; step < 625; ++step) {

@@ -1,4 +1,3 @@
-#include "screensaver/video/stored_picture.h"
 #include "screensaver/video/ycbcr_packing.h"
 
 #include <gtest/gtest.h>
@@ -85,35 +84,25 @@ struct RegionCase {
 
 class PackYCbCrRegionTest : public testing::TestWithParam<RegionCase> {};
 
-// Packed straight from the decoder's planes, and packed later from the
-// samples a StoredPicture kept of them: both must give the same words.
 TEST_P(PackYCbCrRegionTest, EveryPixelTakesItsOwnLumaAndCoveringChroma)
 {
     const RegionCase& c = GetParam();
     Planes p = labelledPlanes(c.xShift, c.yShift);
     if (c.bottomUp)
         p.flip();
-    wf::StoredPicture stored;
-    ASSERT_TRUE(stored.store(p.planes, c.region, 7));
-    EXPECT_EQ(stored.frameNumber(), 7);
-    for (const char* path : {"direct", "stored"}) {
-        // A guard word after the picture catches writes past its end.
-        std::vector<uint32_t> words(c.region.width * c.region.height + 1, 0xDEADBEEF);
-        if (path == std::string("direct"))
-            ASSERT_TRUE(wf::packYCbCr(p.planes, c.region, words.data()));
-        else
-            ASSERT_TRUE(stored.pack(words.data()));
-        for (uint32_t row = 0; row < c.region.height; ++row) {
-            for (uint32_t col = 0; col < c.region.width; ++col) {
-                const int x = static_cast<int>(c.region.x + col), y = static_cast<int>(c.region.y + row);
-                const int planeY = c.bottomUp ? PlaneHeight - 1 - y : y;
-                // Flipping reverses the rows: recompute what that row holds.
-                uint32_t expected = expectedWord(x, planeY, c.xShift, c.yShift);
-                ASSERT_EQ(words[row * c.region.width + col], expected) << path << " pixel " << col << "," << row;
-            }
+    // A guard word after the picture catches writes past its end.
+    std::vector<uint32_t> words(c.region.width * c.region.height + 1, 0xDEADBEEF);
+    ASSERT_TRUE(wf::packYCbCr(p.planes, c.region, words.data()));
+    for (uint32_t row = 0; row < c.region.height; ++row) {
+        for (uint32_t col = 0; col < c.region.width; ++col) {
+            const int x = static_cast<int>(c.region.x + col), y = static_cast<int>(c.region.y + row);
+            const int planeY = c.bottomUp ? PlaneHeight - 1 - y : y;
+            // Flipping reverses the rows: recompute what that row holds.
+            uint32_t expected = expectedWord(x, planeY, c.xShift, c.yShift);
+            ASSERT_EQ(words[row * c.region.width + col], expected) << "pixel " << col << "," << row;
         }
-        EXPECT_EQ(words.back(), 0xDEADBEEFu) << path;
     }
+    EXPECT_EQ(words.back(), 0xDEADBEEFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackYCbCrRegionTest, testing::Values(
@@ -134,17 +123,12 @@ TEST(PackYCbCrTest, RefusesRegionsThePlanesDoNotCover)
     std::vector<uint32_t> words(PlaneWidth * PlaneHeight + 64, 0xDEADBEEF);
     const PictureRegion outside[] = {
         {0, 0, 41, 8}, {0, 0, 40, 9}, {1, 0, 40, 8}, {0, 0, 0, 8}, {0xFFFFFFFF, 0, 2, 2}};
-    wf::StoredPicture stored;
-    for (const PictureRegion& region : outside) {
+    for (const PictureRegion& region : outside)
         EXPECT_FALSE(wf::packYCbCr(p.planes, region, words.data())) << region.x << "," << region.width;
-        EXPECT_FALSE(stored.store(p.planes, region, 1)) << region.x << "," << region.width;
-    }
     Planes small = labelledPlanes(1, 1);
     small.planes[2].height = 3; // a chroma plane too short for the picture
     EXPECT_FALSE(wf::packYCbCr(small.planes, PictureRegion{0, 0, 40, 8}, words.data()));
-    EXPECT_FALSE(stored.store(small.planes, PictureRegion{0, 0, 40, 8}, 1));
-    // A refused picture leaves nothing to pack.
-    EXPECT_FALSE(stored.pack(words.data()));
+    // Nothing is written for a refused picture.
     EXPECT_EQ(words[0], 0xDEADBEEFu);
 }
 
