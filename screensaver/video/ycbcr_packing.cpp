@@ -1,6 +1,8 @@
 #include "screensaver/video/ycbcr_packing.h"
+#include "screensaver/video/ycbcr_packing_runs.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,13 +22,12 @@ bool covers(const th_img_plane& plane, uint64_t lastColumn, uint64_t lastRow)
         && lastColumn < static_cast<uint64_t>(plane.width) && lastRow < static_cast<uint64_t>(plane.height);
 }
 
-// Sixteen pixels of a half-width chroma row from an even column on: the
-// interleaved Cr/Cb pairs, each doubled, become the low halves of the words
-// and the luma bytes their high halves.
+#if defined(__SSE2__)
+// Sixteen pixels a step: the interleaved Cr/Cb pairs, each doubled, become
+// the low halves of the words and the luma bytes their high halves.
 uint32_t packSixteenPixelRuns(const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
                               uint32_t width, uint32_t* out)
 {
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     // Plain stores: streaming stores that bypass the cache measured slower
     // into a buffer that is read again soon.
@@ -46,10 +47,19 @@ uint32_t packSixteenPixelRuns(const unsigned char* y, const unsigned char* cb, c
         _mm_storeu_si128(words + 3, _mm_unpackhi_epi16(chromaHigh, lumaHigh));
     }
     return col;
-#else
-    (void)y, (void)cb, (void)cr, (void)width, (void)out;
-    return 0;
+}
 #endif
+
+// The vector forms this build and CPU have, widest first.
+struct Runs {
+    HalfChromaRuns wide = avx2HalfChromaRuns();
+    HalfChromaRuns narrow = sse2HalfChromaRuns();
+};
+
+const Runs& runs()
+{
+    static const Runs chosen;
+    return chosen;
 }
 
 // Half-width chroma: each pair of pixels shares one Cb/Cr sample.
@@ -63,10 +73,14 @@ void packRowHalfChroma(const unsigned char* y, const unsigned char* cb, const un
         ++cb;
         ++cr;
     }
-    const uint32_t packed = packSixteenPixelRuns(y + col, cb, cr, width - col, out + col);
-    col += packed;
-    cb += packed / 2;
-    cr += packed / 2;
+    for (HalfChromaRuns form : {runs().wide, runs().narrow}) {
+        if (!form)
+            continue;
+        const uint32_t packed = form(y + col, cb, cr, width - col, out + col);
+        col += packed;
+        cb += packed / 2;
+        cr += packed / 2;
+    }
     for (; col + 1 < width; col += 2, ++cb, ++cr) {
         const uint32_t chroma = uint32_t(*cb) << 8 | *cr;
         out[col] = uint32_t(y[col]) << 16 | chroma;
@@ -84,6 +98,15 @@ void packRowFullChroma(const unsigned char* y, const unsigned char* cb, const un
 }
 
 } // namespace
+
+HalfChromaRuns sse2HalfChromaRuns()
+{
+#if defined(__SSE2__)
+    return packSixteenPixelRuns;
+#else
+    return nullptr;
+#endif
+}
 
 ChromaShift chromaShiftOf(const th_img_plane planes[3])
 {

@@ -1,7 +1,9 @@
 #include "screensaver/video/ycbcr_packing.h"
+#include "screensaver/video/ycbcr_packing_runs.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,46 @@ TEST(PackYCbCrTest, RefusesRegionsThePlanesDoNotCover)
     EXPECT_FALSE(wf::packYCbCr(small.planes, PictureRegion{0, 0, 40, 8}, words.data()));
     // Nothing is written for a refused picture.
     EXPECT_EQ(words[0], 0xDEADBEEFu);
+}
+
+// Each vector form this build and CPU have packs every whole run of a row and
+// nothing more, each word as the plain rule makes it; rows of every width up
+// to a few runs, on random samples.
+TEST(PackYCbCrTest, VectorFormsPackWholeRunsExactly)
+{
+    struct Form {
+        const char* name;
+        wf::HalfChromaRuns runs;
+        uint32_t length;
+    };
+    const Form forms[] = {{"SSE2", wf::sse2HalfChromaRuns(), 16}, {"AVX2", wf::avx2HalfChromaRuns(), 32}};
+    std::mt19937 random(99);
+    int tried = 0;
+    for (const Form& form : forms) {
+        if (!form.runs)
+            continue;
+        ++tried;
+        for (uint32_t width = 0; width <= 3 * form.length + 1; ++width) {
+            std::vector<unsigned char> y(width + 1), cb(width / 2 + 1), cr(width / 2 + 1);
+            for (auto* plane : {&y, &cb, &cr}) {
+                for (unsigned char& sample : *plane)
+                    sample = static_cast<unsigned char>(random());
+            }
+            std::vector<uint32_t> words(width + 1, 0xDEADBEEF);
+            const uint32_t packed = form.runs(y.data(), cb.data(), cr.data(), width, words.data());
+            ASSERT_EQ(packed, width / form.length * form.length) << form.name << " width " << width;
+            for (uint32_t col = 0; col < packed; ++col) {
+                const uint32_t expected = uint32_t(y[col]) << 16 | uint32_t(cb[col / 2]) << 8 | cr[col / 2];
+                ASSERT_EQ(words[col], expected) << form.name << " width " << width << " column " << col;
+            }
+            for (uint32_t col = packed; col <= width; ++col)
+                ASSERT_EQ(words[col], 0xDEADBEEFu) << form.name << " wrote past its runs, width " << width;
+        }
+    }
+    // Every x86 build has SSE2.
+#if defined(__SSE2__)
+    EXPECT_GE(tried, 1);
+#endif
 }
 
 } // namespace
