@@ -14,6 +14,10 @@ namespace {
 
 LARGE_INTEGER g_frequency;
 LONGLONG g_ticks = 0;
+// When the texture locked last was locked, and the time between the locks and
+// unlocks of textures so far.
+LONGLONG g_textureLocked = 0;
+LONGLONG g_textureHeldTicks = 0;
 
 // The timed slots, each with its own wrapper and the function it replaced.
 enum Timed {
@@ -28,8 +32,15 @@ HRESULT WINAPI timed(void* object, Arguments... arguments)
     using Function = HRESULT(WINAPI*)(void*, Arguments...);
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
+    if constexpr (Which == TextureUnlock) {
+        if (g_textureLocked != 0)
+            g_textureHeldTicks += start.QuadPart - g_textureLocked;
+        g_textureLocked = 0;
+    }
     const HRESULT result = reinterpret_cast<Function>(g_original[Which])(object, arguments...);
     QueryPerformanceCounter(&end);
+    if constexpr (Which == TextureLock)
+        g_textureLocked = SUCCEEDED(result) ? end.QuadPart : 0;
     g_ticks += end.QuadPart - start.QuadPart;
     return result;
 }
@@ -42,6 +53,11 @@ Direct3DCallTime::~Direct3DCallTime() = default;
 double Direct3DCallTime::seconds()
 {
     return g_frequency.QuadPart ? static_cast<double>(g_ticks) / g_frequency.QuadPart : 0.0;
+}
+
+double Direct3DCallTime::textureHeldSeconds()
+{
+    return g_frequency.QuadPart ? static_cast<double>(g_textureHeldTicks) / g_frequency.QuadPart : 0.0;
 }
 
 bool Direct3DCallTime::install(void* object)

@@ -24,6 +24,10 @@ public:
 
     // Wall-clock seconds spent inside the timed calls so far.
     static double seconds();
+    // Wall-clock seconds between each texture lock and its unlock, outside
+    // both calls, so far: the program writing into a texture (while the saver
+    // plays, only into the movie's).
+    static double textureHeldSeconds();
 
 private:
     std::vector<std::unique_ptr<ComSlotOverride>> overrides_;

@@ -31,6 +31,8 @@ from saver_e2e import Saver  # noqa: E402
 from soak import command_stream  # noqa: E402
 
 MOVIE_SIZE = "1280x720"
+# The report's lines of the own work, printed from the second run only.
+OWN_WORK_LINES = ("own work", "libtheora alone", "  of which", "  not counted")
 
 
 def make_movie(path):
@@ -84,7 +86,7 @@ def main():
     report = play(args, args.seconds)
     if report is None:
         return 1
-    print("\n".join("  " + line for line in report if not line.startswith(("own work", "libtheora alone"))))
+    print("\n".join("  " + line for line in report if not line.startswith(OWN_WORK_LINES)))
 
     print("own work and memory, Wine's command-stream thread off and Mesa's rasteriser on the calling thread, "
           "%s s:" % args.seconds)
@@ -93,8 +95,7 @@ def main():
     report = play(args, args.seconds)
     if report is None:
         return 1
-    print("\n".join("  " + line for line in report if line.startswith(("frames presented", "own work",
-                                                                       "libtheora alone"))))
+    print("\n".join("  " + line for line in report if line.startswith(("frames presented",) + OWN_WORK_LINES)))
     text = "\n".join(report)
     saver = commit_mb(text, r"memory +([0-9.]+) MB private commit")
     rate = commit_mb(text, r"frames presented +\d+, ([0-9.]+) per second")

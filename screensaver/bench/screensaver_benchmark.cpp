@@ -10,21 +10,26 @@
 // Run it from an installation folder (settings file, ../app.config and the
 // extra configuration naming the movie), like the screen saver itself.
 //
-// The own work is the time of the timer ticks (the movie's update: decoding,
-// keeping, conversion into the texture) and of the frames (the engine's and
-// framework's drawing), less the time spent inside the Direct3D calls that
-// do the platform's work (direct3d_call_time.h). It is wall-clock time: run
-// with Wine's command-stream thread off and Mesa's rasteriser on the calling
-// thread (LP_NUM_THREADS=0, as run_benchmark.py does for this figure), so
-// that nothing of the platform's runs beside it, on a machine otherwise
-// idle.
+// The own work is the time of the program's steps for each movie picture,
+// each measured around the step: the clip's calls (decoding, of which
+// libtheora's calls are timed apart, libtheora_call_time.h; reading and
+// packing), the conversion into the texture while it is locked, and the
+// frames (the engine's and framework's drawing), less the time spent inside
+// the Direct3D calls that do the platform's work (direct3d_call_time.h). The
+// rest of the timer ticks, the window procedure's calls into Windows, is
+// shown apart. It is wall-clock time: run with Wine's command-stream thread
+// off and Mesa's rasteriser on the calling thread (LP_NUM_THREADS=0, as
+// run_benchmark.py does for this figure), so that nothing of the platform's
+// runs beside it, on a machine otherwise idle.
 #include "screensaver/bench/direct3d_call_time.h"
+#include "screensaver/bench/libtheora_call_time.h"
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/video/bench/libtheora_alone.h"
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/elements/movie_element.h"
+#include "screensaver/wf/tests/forwarding_clip.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <windows.h>
@@ -90,6 +95,22 @@ bool countingRender()
     return result;
 }
 
+// Stands between the movie element and its clip and times the clip's calls.
+class TimedClip : public ForwardingClip {
+public:
+    using ForwardingClip::ForwardingClip;
+
+    ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override
+    {
+        const double start = wallSeconds();
+        ph::Pointer<ph::Data<unsigned int>> picture = ForwardingClip::frameAt(time);
+        seconds += wallSeconds() - start;
+        return picture;
+    }
+
+    double seconds = 0;
+};
+
 wf::MovieElement* findMovie()
 {
     wf::Application* app = wf::Application::mainApplication;
@@ -120,27 +141,69 @@ double libtheoraSecondsPerPicture(const std::string& path, int& pictures)
 }
 
 // The own work up to some moment: seconds of timer ticks and of frames, and
-// the movie pictures written.
+// within them of the clip's calls, of libtheora's calls and of the texture
+// held locked; the timer ticks and the movie pictures written.
 struct OwnWork {
     double ticks = 0;
     double frames = 0;
+    double clip = 0;
+    double libtheora = 0;
+    double texture = 0;
+    uint64_t tickCount = 0;
     uint32_t pictures = 0;
 
     OwnWork since(const OwnWork& earlier) const
     {
-        return OwnWork{ticks - earlier.ticks, frames - earlier.frames, pictures - earlier.pictures};
+        return OwnWork{ticks - earlier.ticks, frames - earlier.frames, clip - earlier.clip,
+                       libtheora - earlier.libtheora, texture - earlier.texture, tickCount - earlier.tickCount,
+                       pictures - earlier.pictures};
     }
-    void print(const char* what, double libtheora) const
+    // The program's own steps are the clip's calls, the conversion and the
+    // drawing; the rest of the timer ticks is the window procedure's calls
+    // into Windows, shown apart with what a pair of its InvalidateRect calls
+    // costs (`invalidatePair`, seconds).
+    void print(const char* what, double libtheoraAlone, double invalidatePair) const
     {
         if (pictures == 0)
             return;
         const double perPicture = 1000.0 / pictures;
-        std::printf("own work          %.2f ms a picture in %s (%u pictures): timer ticks %.2f ms (decoding, keeping, "
-                    "conversion into the texture), frames %.2f ms (drawing); / libtheora alone %.2f\n",
-                    (ticks + frames) * perPicture, what, pictures, ticks * perPicture, frames * perPicture,
-                    libtheora > 0 ? (ticks + frames) * perPicture / 1000.0 / libtheora : 0.0);
+        const double own = (clip + texture + frames) * perPicture;
+        const double decoding = libtheora * perPicture;
+        std::printf("own work          %.2f ms a picture in %s (%u pictures): / libtheora alone %.2f, / libtheora's "
+                    "calls in this run %.2f\n",
+                    own, what, pictures, libtheoraAlone > 0 ? own / 1000.0 / libtheoraAlone : 0.0,
+                    decoding > 0 ? own / decoding : 0.0);
+        const struct {
+            double seconds;
+            const char* what;
+        } parts[] = {
+            {libtheora, "decoding: libtheora's calls"},
+            {clip - libtheora, "the rest of the clip's calls: reading the stream, queueing packets, packing the picture"},
+            {texture, "conversion into the texture, while it is locked"},
+            {frames, "drawing: the frames, less Direct3D's calls"},
+        };
+        for (const auto& part : parts)
+            std::printf("  of which       %6.2f ms  %s\n", part.seconds * perPicture, part.what);
+        std::printf("  not counted    %6.2f ms  the rest of the timer ticks (%.1f a picture): the window procedure's "
+                    "calls into Windows, of which its two InvalidateRect calls about %.2f ms, and the tree's "
+                    "update, which visits the movie element\n",
+                    (ticks - clip - texture) * perPicture, double(tickCount) / pictures,
+                    invalidatePair * tickCount * perPicture);
     }
 };
+
+// What the window procedure's two InvalidateRect calls of a timer tick cost
+// here, in seconds: the mean of many pairs on the same two windows.
+double invalidatePairSeconds(HWND window, HWND child)
+{
+    const int pairs = 500;
+    const double start = wallSeconds();
+    for (int i = 0; i < pairs; ++i) {
+        InvalidateRect(window, nullptr, FALSE);
+        InvalidateRect(child, nullptr, FALSE);
+    }
+    return (wallSeconds() - start) / pairs;
+}
 
 struct SkipCounts {
     uint32_t atStartUp = 0;
@@ -198,11 +261,13 @@ int main(int argc, char** argv)
     // Every picture the clip hands out is written into the texture: the
     // counting clip's figures are the element's.
     const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
-    if (!pictures) {
+    const ph::Pointer<TimedClip> clipTime(pictures ? new TimedClip(pictures.get()) : nullptr, ph::adopt);
+    if (!pictures || !movie->replaceClip(clipTime.get())) {
         std::printf("cannot watch the movie's clip\n");
         DestroyWindow(window);
         return 1;
     }
+    const double invalidatePair = invalidatePairSeconds(window, wf::Application::mainApplication->windowHandle());
     const DWORD start = GetTickCount();
     const double cpuStart = threadCpuSeconds();
     framesPresented = 0;
@@ -223,6 +288,13 @@ int main(int argc, char** argv)
     bool wrapped = false;
     // The own work of the first pass, taken when the movie first starts over.
     OwnWork firstPass;
+    uint64_t tickCount = 0;
+    const double libtheoraStart = LibtheoraCallTime::seconds();
+    const double textureStart = Direct3DCallTime::textureHeldSeconds();
+    auto ownWorkSoFar = [&](uint32_t written) {
+        return OwnWork{updateSeconds, renderSeconds, clipTime->seconds, LibtheoraCallTime::seconds() - libtheoraStart,
+                       Direct3DCallTime::textureHeldSeconds() - textureStart, tickCount, written};
+    };
     while (GetTickCount() - start < runSeconds * 1000.0) {
         if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
             ++framesSaved;
@@ -237,8 +309,10 @@ int main(int argc, char** argv)
         const bool tick = message.message == WM_TIMER && message.hwnd == window;
         const double dispatched = wallSeconds() - Direct3DCallTime::seconds();
         DispatchMessageA(&message);
-        if (tick)
+        if (tick) {
             updateSeconds += wallSeconds() - Direct3DCallTime::seconds() - dispatched;
+            ++tickCount;
+        }
         const int32_t number = pictures->lastPictureNumber;
         if (number < 0 || number == shown)
             continue;
@@ -246,7 +320,7 @@ int main(int argc, char** argv)
         // after picture 0.
         const bool startedOver = number < shown;
         if (startedOver && !wrapped)
-            firstPass = OwnWork{updateSeconds, renderSeconds, pictures->picturesHandedOut - 1};
+            firstPass = ownWorkSoFar(pictures->picturesHandedOut - 1);
         wrapped = wrapped || startedOver;
         const int32_t previous = startedOver ? 0 : shown;
         const uint32_t missed = number > previous + 1 ? uint32_t(number - previous - 1) : 0;
@@ -257,6 +331,8 @@ int main(int argc, char** argv)
     const double elapsed = (GetTickCount() - start) / 1000.0;
     const double cpu = threadCpuSeconds() - cpuStart;
     const uint32_t written = pictures->picturesHandedOut;
+    // Before libtheora alone runs below, through the same timed calls.
+    const OwnWork whole = ownWorkSoFar(written);
     const uint32_t skipped = skips.atStartUp + skips.inFirstPass + skips.inLaterPasses;
     const float playback = movie->playbackTime();
 
@@ -279,14 +355,14 @@ int main(int argc, char** argv)
                 skips.atStartUp, skips.inFirstPass, skips.inLaterPasses);
     std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
                 (longestGapEnd - start) / 1000.0);
-    std::printf("libtheora alone   %.2f ms a picture on the same movie (%d pictures); the goal for later passes is "
-                "at most 1.25 times that\n", libtheora * 1000.0, decoded);
-    const OwnWork whole{updateSeconds, renderSeconds, written};
+    std::printf("libtheora alone   %.2f ms a picture on the same movie (%d pictures, one after another with "
+                "nothing else running); the goal for the own work is at most 1.25 times libtheora\n",
+                libtheora * 1000.0, decoded);
     if (wrapped) {
-        firstPass.print("the first pass", libtheora);
-        whole.since(firstPass).print("later passes", libtheora);
+        firstPass.print("the first pass", libtheora, invalidatePair);
+        whole.since(firstPass).print("later passes", libtheora, invalidatePair);
     } else {
-        whole.print("the first pass (the movie did not start over)", libtheora);
+        whole.print("the first pass (the movie did not start over)", libtheora, invalidatePair);
     }
     std::printf("window thread     %.2f s of CPU, %.2f ms per presented frame (with Wine's command-stream thread "
                 "on, Direct3D's waits spin on it)\n", cpu,

@@ -1,26 +1,22 @@
 #pragma once
 
 #include "screensaver/ph/pointer.h"
-#include "screensaver/video/video_clip.h"
 #include "screensaver/video/video_frame.h"
 #include "screensaver/wf/elements/movie_element.h"
+#include "screensaver/wf/tests/forwarding_clip.h"
 
 #include <cstdint>
 
 // Stands between a movie element and its clip and counts the pictures the
 // clip hands out, keeping the number of the last one: playback watched from
 // outside the element (tests and the playback benchmark).
-class PictureCountingClip : public wf::VideoClip {
+class PictureCountingClip : public ForwardingClip {
 public:
-    explicit PictureCountingClip(wf::VideoClip* inner) : inner_(inner) {}
+    using ForwardingClip::ForwardingClip;
 
-    bool isOpen() override { return inner_->isOpen(); }
-    wf::FrameSize frameSize() override { return inner_->frameSize(); }
-    bool isFinished() override { return inner_->isFinished(); }
-    float duration() override { return inner_->duration(); }
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override
     {
-        ph::Pointer<ph::Data<unsigned int>> picture = inner_->frameAt(time);
+        ph::Pointer<ph::Data<unsigned int>> picture = ForwardingClip::frameAt(time);
         if (picture) {
             ++picturesHandedOut;
             if (const auto* numbered = dynamic_cast<const wf::VideoFrame*>(picture.get()))
@@ -32,9 +28,6 @@ public:
     uint32_t picturesHandedOut = 0;
     // -1 before the first picture.
     int32_t lastPictureNumber = -1;
-
-private:
-    ph::Pointer<wf::VideoClip> inner_;
 };
 
 // Puts a counting clip between an open movie element and its clip; empty

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "screensaver/ph/pointer.h"
+#include "screensaver/video/video_clip.h"
+
+// Passes every call on to another clip: the base of the clips that stand
+// between a movie element and its own clip to watch it (tests and the
+// playback benchmark).
+class ForwardingClip : public wf::VideoClip {
+public:
+    explicit ForwardingClip(wf::VideoClip* inner) : inner_(inner) {}
+
+    bool isOpen() override { return inner_->isOpen(); }
+    wf::FrameSize frameSize() override { return inner_->frameSize(); }
+    bool isFinished() override { return inner_->isFinished(); }
+    float duration() override { return inner_->duration(); }
+    ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override { return inner_->frameAt(time); }
+
+private:
+    ph::Pointer<wf::VideoClip> inner_;
+};
