@@ -213,11 +213,10 @@ bool TheoraVideoClip::decodePicture(const ogg_packet& packet, VideoFrame* packIn
     // the first pass had none: it gets a decoder that has seen nothing.
     if (!decoderInStep_ && !isKeyframe(packet) && !makeDecoder())
         return false;
-    ogg_packet decoded = packet; // the decoder takes a packet it may change
     // The empty packet of a repeated picture is a frame too: it shows the
     // picture before it again for its own frame period. Dropping it would
     // shorten the movie and run every later picture early.
-    const int result = th_decode_packetin(decoder_, &decoded, nullptr);
+    const int result = th_decode_packetin(decoder_, &packet, nullptr);
     if (result != 0 && result != TH_DUPFRAME)
         return false;
     decoderInStep_ = true;
