@@ -5,12 +5,20 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A packet over the bytes, which must outlive it.
+ogg_packet packetOf(std::vector<unsigned char>& bytes)
+{
+    ogg_packet packet = {};
+    packet.packet = bytes.data();
+    packet.bytes = static_cast<long>(bytes.size());
+    return packet;
+}
 
 // A decoder set up from a fixture's three header packets.
 class Decoder {
@@ -19,27 +27,14 @@ public:
     {
         th_info_init(&info_);
         th_comment_init(&comment_);
-        ogg_sync_init(&sync_);
-        std::memcpy(ogg_sync_buffer(&sync_, static_cast<long>(movie.size())), movie.data(), movie.size());
-        ogg_sync_wrote(&sync_, static_cast<long>(movie.size()));
-        ogg_page page;
-        bool started = false;
+        Demuxed stream = demuxFirstStream(movie);
         int headers = 0;
-        while (headers < 3 && ogg_sync_pageout(&sync_, &page) == 1) {
-            if (!started) {
-                ogg_stream_init(&stream_, ogg_page_serialno(&page));
-                started = true;
-            }
-            ogg_stream_pagein(&stream_, &page);
-            ogg_packet packet;
-            while (headers < 3 && ogg_stream_packetout(&stream_, &packet) == 1) {
-                if (th_decode_headerin(&info_, &comment_, &setup_, &packet) > 0)
-                    ++headers;
-            }
+        for (size_t i = 0; i < stream.packets.size() && headers < 3; ++i) {
+            ogg_packet packet = packetOf(stream.packets[i]);
+            packet.b_o_s = i == 0;
+            if (th_decode_headerin(&info_, &comment_, &setup_, &packet) > 0)
+                ++headers;
         }
-        if (started)
-            ogg_stream_clear(&stream_);
-        ogg_sync_clear(&sync_);
         if (headers == 3)
             decoder_ = th_decode_alloc(&info_, setup_);
     }
@@ -56,9 +51,7 @@ public:
     // What the clip counts as a picture: a decoded frame or a repeated one.
     bool makesPicture(std::vector<unsigned char> bytes)
     {
-        ogg_packet packet = {};
-        packet.packet = bytes.data();
-        packet.bytes = static_cast<long>(bytes.size());
+        const ogg_packet packet = packetOf(bytes);
         const int result = th_decode_packetin(decoder_, &packet, nullptr);
         return result == 0 || result == TH_DUPFRAME;
     }
@@ -68,16 +61,11 @@ private:
     th_comment comment_;
     th_setup_info* setup_ = nullptr;
     th_dec_ctx* decoder_ = nullptr;
-    ogg_sync_state sync_;
-    ogg_stream_state stream_;
 };
 
 bool yields(std::vector<unsigned char> bytes)
 {
-    ogg_packet packet = {};
-    packet.packet = bytes.data();
-    packet.bytes = static_cast<long>(bytes.size());
-    return wf::yieldsPicture(packet);
+    return wf::yieldsPicture(packetOf(bytes));
 }
 
 struct PacketCase {

@@ -21,50 +21,6 @@ int frameNumberOf(const ph::Pointer<ph::Data<unsigned int>>& picture)
     return picture ? static_cast<wf::VideoFrame*>(picture.get())->frameNumber : -1;
 }
 
-// The packets of a file's first logical stream that libogg delivers whole,
-// headers included, and the size of the file's first page.
-struct Demuxed {
-    std::vector<std::vector<unsigned char>> packets;
-    int serial = 0;
-    size_t firstPageBytes = 0;
-};
-
-Demuxed demuxFirstStream(const std::vector<char>& bytes)
-{
-    Demuxed result;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    if (!bytes.empty()) {
-        std::memcpy(ogg_sync_buffer(&sync, static_cast<long>(bytes.size())), bytes.data(), bytes.size());
-        ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-    }
-    ogg_stream_state stream;
-    bool started = false;
-    ogg_page page;
-    int found;
-    while ((found = ogg_sync_pageout(&sync, &page)) != 0) {
-        if (found < 0)
-            continue;
-        if (!started) {
-            result.serial = ogg_page_serialno(&page);
-            result.firstPageBytes = static_cast<size_t>(page.header_len + page.body_len);
-            ogg_stream_init(&stream, result.serial);
-            started = true;
-        }
-        if (ogg_stream_pagein(&stream, &page) != 0)
-            continue;
-        ogg_packet packet;
-        while ((found = ogg_stream_packetout(&stream, &packet)) != 0) {
-            if (found > 0)
-                result.packets.emplace_back(packet.packet, packet.packet + packet.bytes);
-        }
-    }
-    if (started)
-        ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    return result;
-}
-
 // The movie with three more beginning-of-stream pages of the video's serial
 // number right after the first, each holding a copy of the first picture's
 // packet. Playback drops them, however often the movie is read.
