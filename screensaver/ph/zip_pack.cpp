@@ -6,6 +6,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ph {
 namespace {
@@ -67,12 +68,44 @@ int memoryError(voidpf, voidpf)
 constexpr size_t MaxEntryName = 256;
 constexpr int IgnoreCase = 2;
 
+// Deflate's longest output per input byte: a 258-byte match in two bits.
+constexpr uint64_t MostInflatedPerByte = 1032;
+
+// Whether the entry's stated sizes could be true of an archive of that many
+// bytes: they decide the buffer's size before a byte of the entry is read,
+// so a few forged header bytes must not ask for gigabytes.
+bool statedSizesCanHold(const unz_file_info64& info, uint64_t archiveSize)
+{
+    if (info.compressed_size > archiveSize)
+        return false;
+    if (info.compression_method == 0)
+        return info.uncompressed_size == info.compressed_size;
+    if (info.compression_method == Z_DEFLATED)
+        return info.uncompressed_size / MostInflatedPerByte <= info.compressed_size;
+    return false; // unzip reads no other method
+}
+
+// The file's length in bytes, or 0 when it cannot be opened or measured.
+uint64_t fileSize(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+#ifdef _WIN32
+    const int64_t end = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+#else
+    const int64_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+#endif
+    std::fclose(file);
+    return end > 0 ? static_cast<uint64_t>(end) : 0;
+}
+
 } // namespace
 
 ZipPack* ZipPack::openFile(const std::string& path)
 {
     unzFile handle = unzOpen(path.c_str());
-    return handle ? new ZipPack(handle) : nullptr;
+    return handle ? new ZipPack(handle, fileSize(path)) : nullptr;
 }
 
 ZipPack* ZipPack::openMemory(Data<char>* bytes)
@@ -90,7 +123,7 @@ ZipPack* ZipPack::openMemory(Data<char>* bytes)
     io.opaque = bytes;
     // The name is not used: the bytes travel in opaque.
     unzFile handle = unzOpen2("memory", &io);
-    return handle ? new ZipPack(handle) : nullptr;
+    return handle ? new ZipPack(handle, bytes->count) : nullptr;
 }
 
 ZipPack::~ZipPack()
@@ -114,7 +147,8 @@ Data<char>* ZipPack::readEntry(const std::string& name, const std::string& passw
     if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return nullptr;
     const bool encrypted = (info.flag & 1) != 0;
-    if (!password.empty() || encrypted || info.uncompressed_size == 0 || info.uncompressed_size > 0xFFFFFFFFu)
+    if (!password.empty() || encrypted || info.uncompressed_size == 0 || info.uncompressed_size > 0xFFFFFFFFu ||
+        !statedSizesCanHold(info, archiveSize_))
         return nullptr;
     if (unzOpenCurrentFile(handle_) != UNZ_OK)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "screensaver/ph/data.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ph {
@@ -20,12 +21,14 @@ public:
 
     // The entry's whole contents, owned once by the caller, or null. Names
     // match ignoring ASCII case, with "\" read as "/". Fails for an empty,
-    // truncated, damaged or encrypted entry and for any non-empty password.
+    // truncated, damaged or encrypted entry, for one whose stated sizes the
+    // archive cannot hold, and for any non-empty password.
     Data<char>* readEntry(const std::string& name, const std::string& password);
 
 private:
-    explicit ZipPack(void* handle) : handle_(handle) {}
+    ZipPack(void* handle, uint64_t archiveSize) : handle_(handle), archiveSize_(archiveSize) {}
     void* handle_;
+    uint64_t archiveSize_;
 };
 
 } // namespace ph

@@ -6,7 +6,9 @@ names at the two name limits and just past them (the framework's packs find
 names of up to 255 characters, minizip looks them up in a buffer of 257; the
 engine's find up to 259, in a buffer of 261), and a zip64 archive, whose
 records zipfile writes only for archives over 4 GiB, so it is put together
-here by hand.
+here by hand. One forged seed is not a sound archive: its directory states
+nearly 4 GiB for a stored entry of 11 bytes, which no reader may take for the
+size of a buffer to fill.
 """
 import os
 import struct
@@ -21,9 +23,10 @@ def write_zip(path, entries):
             archive.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), content, method)
 
 
-def zip64_archive(name, content):
+def zip64_archive(name, content, stated_size=None):
     """One stored entry whose sizes and offset live in zip64 extra fields,
-    with the zip64 end record and its locator before the classic end record."""
+    with the zip64 end record and its locator before the classic end record.
+    The directory states stated_size as the entry's size when given."""
     name = name.encode()
     crc = zlib.crc32(content)
     size = len(content)
@@ -32,7 +35,7 @@ def zip64_archive(name, content):
     local += name + struct.pack("<HHQQ", 1, 16, size, size) + content
     central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0x5821, crc,
                           0xFFFFFFFF, 0xFFFFFFFF, len(name), 28, 0, 0, 0, 0, 0xFFFFFFFF)
-    central += name + struct.pack("<HHQQQ", 1, 24, size, size, 0)
+    central += name + struct.pack("<HHQQQ", 1, 24, size if stated_size is None else stated_size, size, 0)
     central_at = len(local)
     end64_at = central_at + len(central)
     end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, 1, 1, len(central), central_at)
@@ -56,11 +59,13 @@ def main(folder):
     ])
     with open(os.path.join(folder, "zip64.zip"), "wb") as out:
         out.write(zip64_archive("data/big.bin", b"zip64 sizes"))
-    # Every seed must be an archive zipfile itself reads back whole.
+    # Every seed but the forged one must be an archive zipfile itself reads back whole.
     for seed in sorted(os.listdir(folder)):
         with zipfile.ZipFile(os.path.join(folder, seed)) as archive:
             if archive.testzip() is not None:
                 sys.exit(f"{seed}: an entry does not read back")
+    with open(os.path.join(folder, "forged_size.zip"), "wb") as out:
+        out.write(zip64_archive("data/big.bin", b"zip64 sizes", stated_size=0xFDF41900))
 
 
 if __name__ == "__main__":

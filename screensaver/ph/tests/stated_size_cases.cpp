@@ -12,6 +12,10 @@ const std::vector<StatedSizeCase>& statedSizeCases()
         {"stored-over-4-gib.bin", ZipBuilder::Stored, over4GiB, false, "short", false},
         {"deflated-longer.bin", ZipBuilder::Deflated, 1u << 20, false, "short", false},
         {"deflated-shorter.bin", ZipBuilder::Deflated, 4, false, "short", false},
+        // Sizes no archive of a few hundred bytes can hold: refused before
+        // a buffer of that size is asked for.
+        {"stored-claims-gibibytes.bin", ZipBuilder::Stored, 0xFDF41900u, true, "zip64 sizes", false},
+        {"deflated-claims-a-gibibyte.bin", ZipBuilder::Deflated, 1u << 30, false, "short", false},
     };
     return cases;
 }
