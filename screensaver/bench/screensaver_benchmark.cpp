@@ -12,8 +12,9 @@
 //
 // The own work is the time of the program's steps for each movie picture,
 // each measured around the step: the clip's calls (decoding, of which
-// libtheora's calls are timed apart, libtheora_call_time.h; reading and
-// packing), the conversion into the texture while it is locked, and the
+// libtheora's calls are timed apart, libtheora_call_time.h; reading the
+// stream), the packing and conversion into the texture while it is locked
+// (the movie element writes the decoder's planes a row at a time), and the
 // frames (the engine's and framework's drawing), less the time spent inside
 // the Direct3D calls that do the platform's work (direct3d_call_time.h). The
 // rest of the timer ticks, the window procedure's calls into Windows, is
@@ -29,7 +30,7 @@
 #include "screensaver/video/bench/libtheora_alone.h"
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/elements/movie_element.h"
-#include "screensaver/wf/tests/forwarding_clip.h"
+#include "screensaver/video/tests/forwarding_clip.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <windows.h>
@@ -108,6 +109,14 @@ public:
         return picture;
     }
 
+    wf::PictureRows pictureRowsAt(float time) override
+    {
+        const double start = wallSeconds();
+        wf::PictureRows picture = ForwardingClip::pictureRowsAt(time);
+        seconds += wallSeconds() - start;
+        return picture;
+    }
+
     double seconds = 0;
 };
 
@@ -178,8 +187,8 @@ struct OwnWork {
             const char* what;
         } parts[] = {
             {libtheora, "decoding: libtheora's calls"},
-            {clip - libtheora, "the rest of the clip's calls: reading the stream, queueing packets, packing the picture"},
-            {texture, "conversion into the texture, while it is locked"},
+            {clip - libtheora, "the rest of the clip's calls: reading the stream, queueing packets"},
+            {texture, "packing and conversion into the texture, a row at a time, while it is locked"},
             {frames, "drawing: the frames, less Direct3D's calls"},
         };
         for (const auto& part : parts)

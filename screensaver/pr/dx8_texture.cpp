@@ -5,6 +5,7 @@
 #include "screensaver/ph/log_line.h"
 #include "screensaver/pr/ycbcr_to_rgb.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace pr {
@@ -154,22 +155,47 @@ void DX8Texture::bind()
         device_->SetTexture(0, texture_);
 }
 
+namespace {
+
+// A whole picture of words as rows.
+class WordRows final : public YCbCrRows {
+public:
+    WordRows(const uint32_t* words, int32_t width, int32_t height) : words_(words), width_(width), height_(height) {}
+    const uint32_t* row(uint32_t row, uint32_t*) const override
+    {
+        return row < uint32_t(height_) ? words_ + size_t(row) * uint32_t(width_) : nullptr;
+    }
+
+private:
+    const uint32_t* words_;
+    int32_t width_;
+    int32_t height_;
+};
+
+} // namespace
+
 void DX8Texture::writeFrame(const uint32_t* pixels)
 {
     if (pixels == nullptr)
         return;
+    writeFrameRows(WordRows(pixels, imageWidth_, imageHeight_));
+}
+
+void DX8Texture::writeFrameRows(const YCbCrRows& rows)
+{
     uint8_t* surface = lock(0, 0, 0, 0, kLockWrite);
     if (surface == nullptr)
         return;
     // Rows go by the pitch the lock reported. A device that made the surface
     // smaller than the picture (beyond its size limit) gets the part that fits.
-    int32_t width = imageWidth_ < surfaceWidth_ ? imageWidth_ : surfaceWidth_;
-    int32_t height = imageHeight_ < surfaceHeight_ ? imageHeight_ : surfaceHeight_;
-    if (width == imageWidth_) {
-        convertYCbCrFrame(pixels, width, height, surface, lockedPitch_);
-    } else {
-        for (int32_t row = 0; row < height; ++row)
-            convertYCbCrRowFast(pixels + size_t(row) * imageWidth_, width, surface + size_t(row) * lockedPitch_);
+    const int32_t width = imageWidth_ < surfaceWidth_ ? imageWidth_ : surfaceWidth_;
+    const int32_t height = imageHeight_ < surfaceHeight_ ? imageHeight_ : surfaceHeight_;
+    rowScratch_.resize(size_t(imageWidth_));
+    for (int32_t row = 0; row < height; ++row) {
+        const uint32_t* words = rows.row(uint32_t(row), rowScratch_.data());
+        if (words == nullptr)
+            break;
+        convertYCbCrRowFast(words, uint32_t(width), surface + ptrdiff_t(row) * lockedPitch_);
     }
     unlock();
 }

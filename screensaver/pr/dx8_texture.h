@@ -8,6 +8,7 @@
 #include "screensaver/d3dx8/d3dx8.h"
 
 #include <string>
+#include <vector>
 
 namespace pr {
 
@@ -32,6 +33,7 @@ public:
     void reserved1() override {}
     void reserved2(uint32_t) override {}
     void writeFrame(const uint32_t* pixels) override;
+    void writeFrameRows(const YCbCrRows& rows) override;
 
     // Decodes an image file into a texture (the D3DX call); tests put a
     // stand-in here to see which formats are tried.
@@ -56,6 +58,8 @@ private:
     IDirect3DTexture8* texture_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;  // not counted: its owner keeps it
     int32_t lockedPitch_ = 0;
+    // One row of words for sources that make their rows: made once.
+    std::vector<uint32_t> rowScratch_;
 };
 
 } // namespace pr

@@ -201,10 +201,11 @@ bool TheoraVideoClip::makeDecoder()
 }
 
 // Decodes the next picture of the current pass from its packet, one that
-// yieldsPicture; packs it into `packInto` when given. The pass counts the
-// picture whatever happens: the first pass counted it when it read the
-// packet. False when it could not be decoded or packed.
-bool TheoraVideoClip::decodePicture(const ogg_packet& packet, VideoFrame* packInto)
+// yieldsPicture; when `wanted`, takes its planes into planes_. The pass
+// counts the picture whatever happens: the first pass counted it when it
+// read the packet. False when it could not be decoded or its planes do not
+// cover the picture.
+bool TheoraVideoClip::decodePicture(const ogg_packet& packet, bool wanted)
 {
     ++passPictures_;
     // A keyframe decodes the same whatever the decoder saw before, and the
@@ -220,11 +221,14 @@ bool TheoraVideoClip::decodePicture(const ogg_packet& packet, VideoFrame* packIn
     if (result != 0 && result != TH_DUPFRAME)
         return false;
     decoderInStep_ = true;
-    if (!packInto)
+    if (!wanted)
         return true;
-    if (th_decode_ycbcr_out(decoder_, planes_) != 0)
-        return false;
-    return packYCbCr(planes_, PictureRegion{info_.pic_x, info_.pic_y, width_, height_}, packInto->elements);
+    return th_decode_ycbcr_out(decoder_, planes_) == 0 && planesCover(planes_, pictureRegion());
+}
+
+PictureRegion TheoraVideoClip::pictureRegion() const
+{
+    return PictureRegion{info_.pic_x, info_.pic_y, width_, height_};
 }
 
 // The packet of the current pass's next picture: the oldest queued one, or
@@ -289,7 +293,7 @@ void TheoraVideoClip::decodeBehindTheClock()
     if (lastIndex_ == -1)
         return;
     while (!queue_.empty() && passPictures_ <= static_cast<uint32_t>(lastIndex_)) {
-        decodePicture(queue_.front(), nullptr);
+        decodePicture(queue_.front(), false);
         queue_.pop();
     }
 }
@@ -389,31 +393,27 @@ ph::Pointer<VideoFrame>* TheoraVideoClip::handOutBuffer(uint32_t pixelCount)
     return slot;
 }
 
-ph::Pointer<VideoFrame> TheoraVideoClip::pictureAt(uint32_t index)
+// Decodes the current pass on to picture `index` (rewinding first when the
+// pass is past it); true with that picture's planes in planes_.
+bool TheoraVideoClip::decodeUpTo(uint32_t index)
 {
     if ((passBroken_ || passPictures_ > index) && !restartPass())
-        return {};
-    ph::Pointer<VideoFrame>* buffer = handOutBuffer(width_ * height_);
-    if (!buffer)
-        return {};
-    bool packed = false;
+        return false;
+    bool decoded = false;
     while (passPictures_ <= index) {
         ogg_packet packet;
         bool fromQueue = false;
         if (!nextPicturePacket(packet, fromQueue)) {
             passBroken_ = rewindPaused_ = true;
-            return {};
+            return false;
         }
         const bool asked = passPictures_ == index;
-        const bool done = decodePicture(packet, asked ? buffer->get() : nullptr);
+        const bool done = decodePicture(packet, asked);
         if (fromQueue)
             queue_.pop();
-        packed = asked && done;
+        decoded = asked && done;
     }
-    if (!packed)
-        return {};
-    (*buffer)->frameNumber = static_cast<int32_t>(index);
-    return *buffer;
+    return decoded;
 }
 
 uint32_t TheoraVideoClip::indexAt(float time) const
@@ -427,23 +427,45 @@ uint32_t TheoraVideoClip::indexAt(float time) const
     return low / info_.fps_denominator;
 }
 
-ph::Pointer<ph::Data<unsigned int>> TheoraVideoClip::frameAt(float time)
+// The clock's rule for both answers: the picture at `time` decoded into
+// planes_, with its index, or false when there is nothing new to show. The
+// read-ahead after it decodes nothing (only pictures behind the clock, and
+// this one was the last), so planes_ still hold the picture when it returns.
+bool TheoraVideoClip::decodePictureAt(float time, uint32_t& index)
 {
     if (!videoStream_)
-        return {};
+        return false;
     if (duration_ > 0 && time > duration_)
         time -= duration_;
-    const uint32_t index = indexAt(time);
+    index = indexAt(time);
     if (index == 0 || index == static_cast<uint32_t>(lastIndex_))
-        return {};
+        return false;
     if (index < static_cast<uint32_t>(lastIndex_))
         rewindPaused_ = false; // the clock went back: a failed rewind may work now
     lastIndex_ = static_cast<int32_t>(index);
-    ph::Pointer<VideoFrame> result;
-    if (firstPassPictures_ > index)
-        result = pictureAt(index);
+    const bool decoded = firstPassPictures_ > index && decodeUpTo(index);
     fillQueue();
-    return result;
+    return decoded;
+}
+
+ph::Pointer<ph::Data<unsigned int>> TheoraVideoClip::frameAt(float time)
+{
+    uint32_t index = 0;
+    if (!decodePictureAt(time, index))
+        return {};
+    ph::Pointer<VideoFrame>* buffer = handOutBuffer(width_ * height_);
+    if (!buffer || !packYCbCr(planes_, pictureRegion(), (*buffer)->elements))
+        return {};
+    (*buffer)->frameNumber = static_cast<int32_t>(index);
+    return *buffer;
+}
+
+PictureRows TheoraVideoClip::pictureRowsAt(float time)
+{
+    uint32_t index = 0;
+    if (!decodePictureAt(time, index))
+        return {};
+    return PictureRows(planes_, pictureRegion(), static_cast<int32_t>(index));
 }
 
 } // namespace wf

@@ -21,13 +21,13 @@ namespace wf {
 // No decoded picture is kept. The clip reads packets ahead of the clock as a
 // clip that decoded them would (up to ten at a time, about ten pictures
 // ahead), counts the pictures they will make without decoding them
-// (yieldsPicture), and decodes each picture when it is asked for, packing it
-// straight from the decoder's planes. So it answers every frameAt call exactly
-// as if it kept every picture of the movie. When a picture behind the decoder
-// is asked for again (the clock wrapped, or went back), it rewinds the input
-// and decodes from the start up to that picture. When the input cannot go
-// back, nothing is handed out until the rewind works, which is tried again on
-// the next wrap.
+// (yieldsPicture), and decodes each picture when it is asked for, handing it
+// out straight from the decoder's planes (packed by frameAt, as rows by
+// pictureRowsAt). So it answers every call exactly as if it kept every
+// picture of the movie. When a picture behind the decoder is asked for again
+// (the clock wrapped, or went back), it rewinds the input and decodes from the
+// start up to that picture. When the input cannot go back, nothing is handed
+// out until the rewind works, which is tried again on the next wrap.
 class TheoraVideoClip : public VideoClip {
 public:
     // Larger pictures are refused: one packed picture of this size is 64 MB.
@@ -44,6 +44,8 @@ public:
     bool isFinished() override;
     float duration() override;
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override;
+    // The rows come from the decoder's planes: valid until the next call.
+    PictureRows pictureRowsAt(float time) override;
 
     // Pictures the first pass through the movie has found so far: those it
     // decoded and those whose packets wait in the queue.
@@ -56,13 +58,15 @@ private:
     void scanHeaders();
     void completeHeaders();
     bool makeDecoder();
-    bool decodePicture(const ogg_packet& packet, VideoFrame* packInto);
+    bool decodePicture(const ogg_packet& packet, bool wanted);
+    PictureRegion pictureRegion() const;
     bool nextPicturePacket(ogg_packet& packet, bool& fromQueue);
     void readAhead(uint32_t newPackets);
     void decodeBehindTheClock();
     void reachEnd();
     void fillQueue();
-    ph::Pointer<VideoFrame> pictureAt(uint32_t index);
+    bool decodeUpTo(uint32_t index);
+    bool decodePictureAt(float time, uint32_t& index);
     ph::Pointer<VideoFrame>* handOutBuffer(uint32_t pixelCount);
     bool rewind();
     bool restartPass();

@@ -3,7 +3,8 @@
 // refuses every other seek, or fails every read after every other seek: open
 // a clip, ask for pictures at times from 0.05 to 6 s going forwards and back
 // (past the end of a short movie, and rewinding the input whenever the clock
-// goes back behind the decoder), and drop the clip.
+// goes back behind the decoder), every other time as a packed picture and as
+// rows read from the decoder's planes in turn, and drop the clip.
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 
@@ -50,10 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!clip->isOpen())
         return 0;
     const float times[] = {0.05f, 0.5f, 1.0f, 0.2f, 3.0f, 6.0f, 0.1f, 2.0f};
-    for (float time : times) {
-        auto picture = clip->frameAt(time);
-        if (picture && picture->count > 0) {
-            volatile unsigned int last = picture->elements[picture->count - 1];
+    const wf::FrameSize frame = clip->frameSize();
+    std::vector<uint32_t> scratch(static_cast<size_t>(frame.width));
+    for (size_t i = 0; i < sizeof times / sizeof times[0]; ++i) {
+        if (i % 2 == 0) {
+            auto picture = clip->frameAt(times[i]);
+            if (picture && picture->count > 0) {
+                volatile unsigned int last = picture->elements[picture->count - 1];
+                (void)last;
+            }
+            continue;
+        }
+        const wf::PictureRows rows = clip->pictureRowsAt(times[i]);
+        if (!rows)
+            continue;
+        if (rows.width() != uint32_t(frame.width) || rows.height() != uint32_t(frame.height))
+            __builtin_trap();
+        for (uint32_t y = 0; y < rows.height(); ++y) {
+            volatile uint32_t last = rows.row(y, scratch.data())[rows.width() - 1];
             (void)last;
         }
     }

@@ -1,4 +1,5 @@
 #include "screensaver/video/tests/fixtures.h"
+#include "screensaver/video/tests/forwarding_clip.h"
 #include "screensaver/video/video_frame.h"
 
 #include <gtest/gtest.h>
@@ -262,11 +263,64 @@ private:
     float duration_ = -1.0f;
 };
 
+// A clip's answer at some time, asked one of three ways: the packed picture
+// (frameAt), the rows read from the decoder's planes (the clip's own
+// pictureRowsAt), and the rows of the packed picture (the interface's own
+// pictureRowsAt, which a clip without planes keeps).
+enum class AnswerPath { Words, Rows, RowsOfWords };
+
+struct Answer {
+    int number = -1; // -1: no picture
+    uint32_t checksum = 0;
+};
+
+// Passes on every call but pictureRowsAt, which stays the interface's own.
+class WordsOnlyClip : public ForwardingClip {
+public:
+    using ForwardingClip::ForwardingClip;
+    wf::PictureRows pictureRowsAt(float time) override { return wf::VideoClip::pictureRowsAt(time); }
+};
+
+Answer answerAt(wf::VideoClip& clip, float time, AnswerPath path)
+{
+    const wf::FrameSize size = clip.frameSize();
+    Answer answer;
+    if (path == AnswerPath::Words) {
+        auto picture = clip.frameAt(time);
+        answer.number = frameNumberOf(picture);
+        if (picture)
+            answer.checksum = yuv420Checksum(*picture, size.width, size.height);
+        return answer;
+    }
+    const wf::PictureRows rows = clip.pictureRowsAt(time);
+    if (!rows)
+        return answer;
+    EXPECT_EQ(rows.width(), uint32_t(size.width));
+    EXPECT_EQ(rows.height(), uint32_t(size.height));
+    // The rows put together, each read through a scratch row of its own
+    // width with a guard word after it.
+    ph::Data<unsigned int> words(rows.width() * rows.height());
+    std::vector<uint32_t> scratch(rows.width() + 1, 0xDEADBEEF);
+    for (uint32_t y = 0; y < rows.height(); ++y) {
+        const uint32_t* row = rows.row(y, scratch.data());
+        EXPECT_NE(row, nullptr);
+        if (row)
+            std::memcpy(words.elements + y * rows.width(), row, rows.width() * sizeof(uint32_t));
+    }
+    EXPECT_EQ(scratch.back(), 0xDEADBEEFu);
+    EXPECT_EQ(rows.row(rows.height(), scratch.data()), nullptr);
+    answer.number = rows.number();
+    answer.checksum = yuv420Checksum(words, size.width, size.height);
+    return answer;
+}
+
 // The clip must hand out exactly what a clip keeping every picture would:
-// the same calls give a picture, and the same picture.
+// the same calls give a picture, and the same picture, whichever way it is
+// asked for.
 struct AnswerCase {
     const char* name;
     std::vector<char> (*movie)();
+    AnswerPath path;
 };
 
 class ClipAnswerTest : public testing::TestWithParam<AnswerCase> {};
@@ -275,6 +329,7 @@ TEST_P(ClipAnswerTest, AnswersLikeKeepingEveryPicture)
 {
     const std::vector<char> bytes = GetParam().movie();
     ASSERT_FALSE(bytes.empty());
+    const AnswerPath path = GetParam().path;
     const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
     std::mt19937 random(1234);
     std::vector<float> times;
@@ -295,14 +350,20 @@ TEST_P(ClipAnswerTest, AnswersLikeKeepingEveryPicture)
     // And a clip that meets the jump while its first pass is young.
     auto jumping = openClip(bytes);
     KeepEverythingModel jumpingModel(250);
+    ph::Pointer<wf::VideoClip> asked(clip.get());
+    ph::Pointer<wf::VideoClip> askedJumping(jumping.get());
+    if (path == AnswerPath::RowsOfWords) {
+        asked.adopt(new WordsOnlyClip(clip.get()));
+        askedJumping.adopt(new WordsOnlyClip(jumping.get()));
+    }
     const float jumps[] = {0.1f, 0.2f, 7.0f, 7.04f, 7.08f, 1.0f, 7.12f, 9.0f, 0.3f, 9.5f, 9.6f, 9.98f, 0.5f};
     size_t peakQueue = 0;
     for (size_t i = 0; i < times.size(); ++i) {
         const int expected = model.frameAt(times[i]);
-        auto picture = clip->frameAt(times[i]);
-        ASSERT_EQ(frameNumberOf(picture), expected) << "call " << i << " at " << times[i];
-        if (picture) {
-            ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[frameNumberOf(picture)]) << "call " << i;
+        const Answer answer = answerAt(*asked, times[i], path);
+        ASSERT_EQ(answer.number, expected) << "call " << i << " at " << times[i];
+        if (answer.number >= 0) {
+            ASSERT_EQ(answer.checksum, sums[answer.number]) << "call " << i;
         }
         ASSERT_EQ(clip->isFinished(), model.finished()) << "call " << i;
         ASSERT_EQ(clip->duration(), model.duration()) << "call " << i;
@@ -310,10 +371,10 @@ TEST_P(ClipAnswerTest, AnswersLikeKeepingEveryPicture)
     }
     for (float time : jumps) {
         const int expected = jumpingModel.frameAt(time);
-        auto picture = jumping->frameAt(time);
-        ASSERT_EQ(frameNumberOf(picture), expected) << "jump to " << time;
-        if (picture) {
-            ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[frameNumberOf(picture)]) << "jump to " << time;
+        const Answer answer = answerAt(*askedJumping, time, path);
+        ASSERT_EQ(answer.number, expected) << "jump to " << time;
+        if (answer.number >= 0) {
+            ASSERT_EQ(answer.checksum, sums[answer.number]) << "jump to " << time;
         }
         peakQueue = std::max(peakQueue, jumping->queuedPacketCount());
     }
@@ -324,9 +385,22 @@ TEST_P(ClipAnswerTest, AnswersLikeKeepingEveryPicture)
     EXPECT_LE(peakQueue, 20u);
 }
 
+std::vector<char> plainMovie()
+{
+    return fixtureBytes(kChanging);
+}
+
+std::vector<char> movieWithRepeatedOpeningPages()
+{
+    return withRepeatedOpeningPages(fixtureBytes(kChanging));
+}
+
 INSTANTIATE_TEST_SUITE_P(Movies, ClipAnswerTest, testing::Values(
-    AnswerCase{"plain", [] { return fixtureBytes(kChanging); }},
-    AnswerCase{"repeatedOpeningPages", [] { return withRepeatedOpeningPages(fixtureBytes(kChanging)); }}),
+    AnswerCase{"plain", plainMovie, AnswerPath::Words},
+    AnswerCase{"repeatedOpeningPages", movieWithRepeatedOpeningPages, AnswerPath::Words},
+    AnswerCase{"plainAsRows", plainMovie, AnswerPath::Rows},
+    AnswerCase{"repeatedOpeningPagesAsRows", movieWithRepeatedOpeningPages, AnswerPath::Rows},
+    AnswerCase{"plainAsRowsOfWords", plainMovie, AnswerPath::RowsOfWords}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // An input whose first rewind fails: the seek itself, or every read after

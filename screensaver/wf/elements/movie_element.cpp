@@ -10,6 +10,19 @@
 #include "screensaver/wf/elements/movie_element_clock.h"
 
 namespace wf {
+namespace {
+
+// The clip's rows as the texture takes them.
+class RowsForTexture final : public pr::YCbCrRows {
+public:
+    explicit RowsForTexture(const PictureRows& picture) : picture_(picture) {}
+    const uint32_t* row(uint32_t row, uint32_t* scratch) const override { return picture_.row(row, scratch); }
+
+private:
+    const PictureRows& picture_;
+};
+
+} // namespace
 
 MovieElement::MovieElement()
 {
@@ -78,13 +91,15 @@ bool MovieElement::update(float dt)
     if (!loaded_)
         return true;
     playbackTime_ = advancePlaybackTime(playbackTime_, dt, clip_->duration());
-    ph::Pointer<ph::Data<unsigned int>> frame = clip_->frameAt(playbackTime_);
-    if (frame && texture_) {
-        const FrameSize size = clip_->frameSize();
-        // A short buffer would be read past its end by the conversion.
-        const uint64_t needed = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
-        if (frame->elements && frame->count >= needed)
-            texture_->writeFrame(frame->elements);
+    // Rows straight from the decoder: no whole picture of words is packed
+    // only to be read again by the conversion. They hold until the clip's
+    // next call, so the clip is not called again before they are written.
+    const PictureRows picture = clip_->pictureRowsAt(playbackTime_);
+    if (picture && texture_) {
+        // Rows narrower or fewer than the texture's picture would be read
+        // past their end by the conversion.
+        if (picture.width() == uint32_t(texture_->imageWidth()) && picture.height() == uint32_t(texture_->imageHeight()))
+            texture_->writeFrameRows(RowsForTexture(picture));
     }
     return true;
 }

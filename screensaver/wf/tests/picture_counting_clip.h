@@ -3,7 +3,7 @@
 #include "screensaver/ph/pointer.h"
 #include "screensaver/video/video_frame.h"
 #include "screensaver/wf/elements/movie_element.h"
-#include "screensaver/wf/tests/forwarding_clip.h"
+#include "screensaver/video/tests/forwarding_clip.h"
 
 #include <cstdint>
 
@@ -18,16 +18,31 @@ public:
     {
         ph::Pointer<ph::Data<unsigned int>> picture = ForwardingClip::frameAt(time);
         if (picture) {
-            ++picturesHandedOut;
-            if (const auto* numbered = dynamic_cast<const wf::VideoFrame*>(picture.get()))
-                lastPictureNumber = numbered->frameNumber;
+            const auto* numbered = dynamic_cast<const wf::VideoFrame*>(picture.get());
+            count(numbered ? numbered->frameNumber : -1);
         }
+        return picture;
+    }
+
+    wf::PictureRows pictureRowsAt(float time) override
+    {
+        wf::PictureRows picture = ForwardingClip::pictureRowsAt(time);
+        if (picture)
+            count(picture.number());
         return picture;
     }
 
     uint32_t picturesHandedOut = 0;
     // -1 before the first picture.
     int32_t lastPictureNumber = -1;
+
+private:
+    void count(int32_t number)
+    {
+        ++picturesHandedOut;
+        if (number >= 0)
+            lastPictureNumber = number;
+    }
 };
 
 // Puts a counting clip between an open movie element and its clip; empty

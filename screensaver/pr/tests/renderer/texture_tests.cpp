@@ -3,6 +3,7 @@
 #include "screensaver/pr/system_font_data.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,7 +45,38 @@ TEST_F(TextureTest, VideoTextureStartsOpaqueWhiteOverTheWholeSurface)
     EXPECT_FALSE(texture->isLocked());
 }
 
-TEST_F(TextureTest, WriteFrameFillsThePictureAndLeavesTheRestWhite)
+// A picture given a row at a time, each row made into the texture's
+// scratch row as a decoder's rows are.
+class RowsMadeOnRequest final : public pr::YCbCrRows {
+public:
+    RowsMadeOnRequest(const std::vector<uint32_t>& frame, uint32_t width) : frame_(frame), width_(width) {}
+    const uint32_t* row(uint32_t row, uint32_t* scratch) const override
+    {
+        if ((row + 1) * width_ > frame_.size())
+            return nullptr;
+        std::memcpy(scratch, &frame_[row * width_], width_ * sizeof(uint32_t));
+        return scratch;
+    }
+
+private:
+    const std::vector<uint32_t>& frame_;
+    uint32_t width_;
+};
+
+// Both ways in: the whole picture of words, or its rows one by one.
+enum class WriteWay { Words, Rows };
+
+void writePicture(pr::DX8Texture& texture, const std::vector<uint32_t>& frame, WriteWay way)
+{
+    if (way == WriteWay::Words)
+        texture.writeFrame(frame.data());
+    else
+        texture.writeFrameRows(RowsMadeOnRequest(frame, uint32_t(texture.imageWidth())));
+}
+
+class VideoTextureWriteTest : public RendererTest, public testing::WithParamInterface<WriteWay> {};
+
+TEST_P(VideoTextureWriteTest, FillsThePictureAndLeavesTheRestWhite)
 {
     RoundingDevice rounding;
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
@@ -53,7 +85,7 @@ TEST_F(TextureTest, WriteFrameFillsThePictureAndLeavesTheRestWhite)
     for (uint32_t y = 0; y < 240; ++y)
         for (uint32_t x = 0; x < 320; ++x)
             frame[y * 320 + x] = (16 + (x * 7 + y) % 220) << 16 | ((x * 3) & 0xFF) << 8 | ((y * 5) & 0xFF);
-    texture->writeFrame(frame.data());
+    writePicture(*texture.get(), frame, GetParam());
 
     const uint8_t* texels = texture->lock(0, 0, 0, 0, pr::Texture::kLockRead);
     ASSERT_NE(texels, nullptr);
@@ -77,7 +109,7 @@ TEST_F(TextureTest, WriteFrameFillsThePictureAndLeavesTheRestWhite)
     EXPECT_EQ(texelAt(*texture.get(), 400, 10), 0xFFFFFFFFu);
     // (16, 128, 128) is black, alpha untouched.
     frame[0] = 16 << 16 | 128 << 8 | 128;
-    texture->writeFrame(frame.data());
+    writePicture(*texture.get(), frame, GetParam());
     EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFF000000u);
 }
 
@@ -88,7 +120,7 @@ HRESULT WINAPI makeHalfSize(IDirect3DDevice8* device, UINT width, UINT height, U
     return D3DXCreateTexture(device, width / 2, height / 2, levels, usage, format, pool, texture);
 }
 
-TEST_F(TextureTest, WriteFrameKeepsToASurfaceSmallerThanThePicture)
+TEST_P(VideoTextureWriteTest, KeepsToASurfaceSmallerThanThePicture)
 {
     pr::DX8Texture::textureMaker = makeHalfSize;
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(64, 32));
@@ -100,7 +132,7 @@ TEST_F(TextureTest, WriteFrameKeepsToASurfaceSmallerThanThePicture)
     std::vector<uint32_t> frame(64 * 32);
     for (uint32_t i = 0; i < frame.size(); ++i)
         frame[i] = (16 + i % 200) << 16 | (i * 3 & 0xFF) << 8 | (i * 7 & 0xFF);
-    texture->writeFrame(frame.data());
+    writePicture(*texture.get(), frame, GetParam());
     const uint8_t* texels = texture->lock(0, 0, 0, 0, pr::Texture::kLockRead);
     ASSERT_NE(texels, nullptr);
     std::vector<uint8_t> expected(32 * 4, 0xFF);
@@ -113,6 +145,11 @@ TEST_F(TextureTest, WriteFrameKeepsToASurfaceSmallerThanThePicture)
     texture->unlock();
     EXPECT_EQ(wrongRows, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, VideoTextureWriteTest, testing::Values(WriteWay::Words, WriteWay::Rows),
+                         [](const testing::TestParamInfo<WriteWay>& info) {
+                             return std::string(info.param == WriteWay::Words ? "words" : "rows");
+                         });
 
 TEST_F(TextureTest, LockRulesAndAlphaThresholds)
 {

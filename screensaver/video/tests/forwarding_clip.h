@@ -4,8 +4,8 @@
 #include "screensaver/video/video_clip.h"
 
 // Passes every call on to another clip: the base of the clips that stand
-// between a movie element and its own clip to watch it (tests and the
-// playback benchmark).
+// between a clip and its caller to watch it (the clip's and the movie
+// element's tests, and the playback benchmark).
 class ForwardingClip : public wf::VideoClip {
 public:
     explicit ForwardingClip(wf::VideoClip* inner) : inner_(inner) {}
@@ -15,6 +15,7 @@ public:
     bool isFinished() override { return inner_->isFinished(); }
     float duration() override { return inner_->duration(); }
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override { return inner_->frameAt(time); }
+    wf::PictureRows pictureRowsAt(float time) override { return inner_->pictureRowsAt(time); }
 
 private:
     ph::Pointer<wf::VideoClip> inner_;
