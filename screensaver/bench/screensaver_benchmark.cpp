@@ -28,9 +28,9 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/video/bench/libtheora_alone.h"
+#include "screensaver/video/tests/forwarding_clip.h"
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/elements/movie_element.h"
-#include "screensaver/video/tests/forwarding_clip.h"
 #include "screensaver/wf/tests/picture_counting_clip.h"
 
 #include <windows.h>
@@ -103,21 +103,24 @@ public:
 
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override
     {
-        const double start = wallSeconds();
-        ph::Pointer<ph::Data<unsigned int>> picture = ForwardingClip::frameAt(time);
-        seconds += wallSeconds() - start;
-        return picture;
+        return timed([&] { return ForwardingClip::frameAt(time); });
     }
-
     wf::PictureRows pictureRowsAt(float time) override
     {
-        const double start = wallSeconds();
-        wf::PictureRows picture = ForwardingClip::pictureRowsAt(time);
-        seconds += wallSeconds() - start;
-        return picture;
+        return timed([&] { return ForwardingClip::pictureRowsAt(time); });
     }
 
     double seconds = 0;
+
+private:
+    template <typename Call>
+    auto timed(Call call) -> decltype(call())
+    {
+        const double start = wallSeconds();
+        auto answer = call();
+        seconds += wallSeconds() - start;
+        return answer;
+    }
 };
 
 wf::MovieElement* findMovie()

@@ -32,10 +32,7 @@ const uint32_t* PictureRows::row(uint32_t row, uint32_t* scratch) const
         return nullptr;
     if (words_)
         return words_->elements + static_cast<size_t>(row) * width_;
-    PictureRegion oneRow = region_;
-    oneRow.y += row;
-    oneRow.height = 1;
-    packYCbCr(planes_, oneRow, scratch);
+    packYCbCrRow(planes_, region_, row, scratch);
     return scratch;
 }
 

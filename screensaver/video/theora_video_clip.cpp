@@ -201,10 +201,10 @@ bool TheoraVideoClip::makeDecoder()
 }
 
 // Decodes the next picture of the current pass from its packet, one that
-// yieldsPicture; when `wanted`, takes its planes into planes_. The pass
-// counts the picture whatever happens: the first pass counted it when it
-// read the packet. False when it could not be decoded or its planes do not
-// cover the picture.
+// yieldsPicture; when `wanted`, takes its planes into planes_ (whoever hands
+// them out checks that they cover the picture). The pass counts the picture
+// whatever happens: the first pass counted it when it read the packet. False
+// when it could not be decoded.
 bool TheoraVideoClip::decodePicture(const ogg_packet& packet, bool wanted)
 {
     ++passPictures_;
@@ -223,7 +223,7 @@ bool TheoraVideoClip::decodePicture(const ogg_packet& packet, bool wanted)
     decoderInStep_ = true;
     if (!wanted)
         return true;
-    return th_decode_ycbcr_out(decoder_, planes_) == 0 && planesCover(planes_, pictureRegion());
+    return th_decode_ycbcr_out(decoder_, planes_) == 0;
 }
 
 PictureRegion TheoraVideoClip::pictureRegion() const

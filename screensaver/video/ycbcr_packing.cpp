@@ -129,24 +129,25 @@ bool planesCover(const th_img_plane planes[3], const PictureRegion& region)
     return true;
 }
 
+void packYCbCrRow(const th_img_plane planes[3], const PictureRegion& region, uint32_t row, uint32_t* words)
+{
+    const ChromaShift shift = chromaShiftOf(planes);
+    const uint32_t lumaRow = region.y + row;
+    const unsigned char* y = rowOf(planes[0], lumaRow) + region.x;
+    const unsigned char* cb = rowOf(planes[1], lumaRow >> shift.y) + (region.x >> shift.x);
+    const unsigned char* cr = rowOf(planes[2], lumaRow >> shift.y) + (region.x >> shift.x);
+    if (shift.x)
+        packRowHalfChroma(y, cb, cr, region.x, region.width, words);
+    else
+        packRowFullChroma(y, cb, cr, region.width, words);
+}
+
 bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words)
 {
     if (!planesCover(planes, region))
         return false;
-    const ChromaShift shift = chromaShiftOf(planes);
-    const unsigned xShift = shift.x, yShift = shift.y;
-
-    for (uint32_t row = 0; row < region.height; ++row) {
-        const uint32_t lumaRow = region.y + row;
-        const unsigned char* y = rowOf(planes[0], lumaRow) + region.x;
-        const unsigned char* cb = rowOf(planes[1], lumaRow >> yShift) + (region.x >> xShift);
-        const unsigned char* cr = rowOf(planes[2], lumaRow >> yShift) + (region.x >> xShift);
-        uint32_t* out = words + static_cast<size_t>(row) * region.width;
-        if (xShift)
-            packRowHalfChroma(y, cb, cr, region.x, region.width, out);
-        else
-            packRowFullChroma(y, cb, cr, region.width, out);
-    }
+    for (uint32_t row = 0; row < region.height; ++row)
+        packYCbCrRow(planes, region, row, words + static_cast<size_t>(row) * region.width);
     return true;
 }
 

@@ -32,4 +32,9 @@ bool planesCover(const th_img_plane planes[3], const PictureRegion& region);
 // written, when the planes do not cover the region.
 bool packYCbCr(const th_img_plane planes[3], const PictureRegion& region, uint32_t* words);
 
+// Row `row` of the region (0 at its top) alone, as packYCbCr packs it, into
+// region.width words. The planes must cover the region (planesCover): it is
+// not checked again for every row.
+void packYCbCrRow(const th_img_plane planes[3], const PictureRegion& region, uint32_t row, uint32_t* words);
+
 } // namespace wf
