@@ -53,7 +53,7 @@ wait_background "$prefix_job" || die "the Wine prefix for the run could not be m
 use_prefix win64 "$run_dir"
 rm -f "$shots"/display-*.png "$shots"/frame-*.png "$shots"/contact-sheet.png
 say "running the screen saver on samples/sample.ogv (display $DISPLAY)"
-python3 "$PROJECT_ROOT/screensaver/tests_e2e/main_job_run.py" \
+unrandomized python3 "$PROJECT_ROOT/screensaver/tests_e2e/main_job_run.py" \
   --scr "$PROJECT_ROOT/dist/x86_64/screensaver.scr" --driver "$PROJECT_ROOT/build/x86_64/bin/saver_driver.exe" \
   --probe "$PROJECT_ROOT/build/x86_64/probe/d3d8.dll" \
   --movie "$PROJECT_ROOT/samples/sample.ogv" --out "$shots"

@@ -27,12 +27,13 @@ at_exit cleanup
 # reasons (the last line of their output) are listed at the end. A suite
 # that finds no test fails: a label that matches nothing is a lost suite.
 suites=0
+ctest_launcher=""
 run_ctest() {
   local name=$1 dir=$2; shift 2
   local start; start=$(now)
   suites=$((suites + 1))
   say "tests: $name"
-  if ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 900 \
+  if $ctest_launcher ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 900 \
        --output-junit "$run_dir/junit-$suites.xml" "$@"; then
     say "tests: $name passed in $(( $(now) - start )) s"
   else
@@ -114,6 +115,8 @@ say "reproducible: the main job's build of the deliverables in another folder ag
 "$PROJECT_ROOT/testing/release/check_reproducible.sh" || failed+=("reproducible deliverables")
 run_fuzzers
 
+# From here on the suites run Wine programs (see unrandomized in the harness).
+ctest_launcher=unrandomized
 start_xvfb
 use_prefix win64 "$run_dir" || { echo "error: the win64 Wine prefix"; exit 1; }
 run_ctest "x86_64 under wine64" "$PROJECT_ROOT/build/x86_64"

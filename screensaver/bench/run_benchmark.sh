@@ -15,6 +15,6 @@ run_dir=$(mktemp -d /tmp/companions-bench.XXXXXX)
 trap 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"' EXIT
 start_xvfb
 use_prefix win64 "$run_dir"
-python3 "$PROJECT_ROOT/screensaver/bench/run_benchmark.py" --benchmark "$build/bin/screensaver_benchmark.exe" \
+unrandomized python3 "$PROJECT_ROOT/screensaver/bench/run_benchmark.py" --benchmark "$build/bin/screensaver_benchmark.exe" \
   --bare "$build/bin/bare_d3d8_loop.exe" \
   --movie "$build/bench-movie-1280x720-60s.ogv" --seconds "$seconds"

@@ -33,8 +33,8 @@ trap 'stop_prefixes; stop_xvfb; rm -rf "$run_dir"' EXIT
 start_xvfb 1280x720
 use_prefix "$kind" "$run_dir"
 common=(--wine "$wine" --prefix-variable "WINEPREFIX_${kind^^}" ${extra[@]+"${extra[@]}"})
-python3 "$PROJECT_ROOT/testing/soak/soak.py" saver --scr "$dist/screensaver.scr" --probe "$build/probe/d3d8.dll" \
+unrandomized python3 "$PROJECT_ROOT/testing/soak/soak.py" saver --scr "$dist/screensaver.scr" --probe "$build/probe/d3d8.dll" \
   --bare "$build/bin/bare_d3d8_loop.exe" --movie "$build/soak-movie-640x360-2s.ogv" \
   --seconds $(( minutes * 60 )) "${common[@]}"
-python3 "$PROJECT_ROOT/testing/soak/soak.py" cinefeed --host "$build/bin/cinefeed_soak.exe" --dll "$dist/cinefeed.dll" \
+unrandomized python3 "$PROJECT_ROOT/testing/soak/soak.py" cinefeed --host "$build/bin/cinefeed_soak.exe" --dll "$dist/cinefeed.dll" \
   --rounds "$rounds" "${common[@]}"

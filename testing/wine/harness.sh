@@ -4,6 +4,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 
 WINE64=/usr/lib/wine/wine64
 WINE32=/usr/lib/wine/wine
+
+# Wine programs run with the kernel's address-space randomization off: the
+# 64-bit loader is a program at a fixed address whose heap the kernel puts
+# anywhere in the gigabyte above it, and about one start in 3000 the heap
+# covers 0x7ffe0000, where every Windows process must map its shared user
+# data. Such a start ends at once with status 1 and, under WINEDEBUG=-all,
+# says nothing ("failed to map the shared user data"). Without randomization
+# the heap sits right after the loader. What runs under
+# `unrandomized <command...>` and everything it starts inherit this.
+unrandomized() { setarch -R "$@"; }
 export WINEDEBUG=-all
 # No Mono or Gecko installers, and a crash ends the process instead of waiting in the debugger.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
@@ -173,13 +183,13 @@ _boot_with_retry() {
 # ("Got unexpected trap -1", an illegal instruction in ntdll) and takes every
 # window of the session with it.
 _boot_win64_prefix() {
-  unshare -m sh -c "mount --bind /bin/false $WINE32 && $WINE64 wineboot -i && $(command -v wineserver) -w" || return
-  _configure_prefix "$WINE64"
+  unrandomized unshare -m sh -c "mount --bind /bin/false $WINE32 && $WINE64 wineboot -i && $(command -v wineserver) -w" || return
+  _configure_prefix unrandomized "$WINE64"
   wineserver -w
 }
 _boot_wow64_prefix() {
-  "$WINE64" wineboot -i || return
-  _configure_prefix "$WINE64"
+  unrandomized "$WINE64" wineboot -i || return
+  _configure_prefix unrandomized "$WINE64"
   wineserver -w
 }
 
