@@ -9,11 +9,10 @@ PictureRows VideoClip::pictureRowsAt(float time)
     ph::Pointer<ph::Data<unsigned int>> picture = frameAt(time);
     if (!picture)
         return {};
-    const auto* numbered = dynamic_cast<const VideoFrame*>(picture.get());
-    const int32_t number = numbered ? numbered->frameNumber : -1;
     const FrameSize size = frameSize();
     if (size.width <= 0 || size.height <= 0)
         return {};
+    const int32_t number = frameNumberOf(picture.get());
     return PictureRows(picture, uint32_t(size.width), uint32_t(size.height), number);
 }
 

@@ -16,4 +16,12 @@ public:
     int32_t frameNumber;
 };
 
+// The decode order of a picture a clip handed out, -1 when the picture does
+// not say it (it is not a VideoFrame).
+inline int32_t frameNumberOf(const ph::Data<unsigned int>* picture)
+{
+    const auto* numbered = dynamic_cast<const VideoFrame*>(picture);
+    return numbered ? numbered->frameNumber : -1;
+}
+
 } // namespace wf

@@ -14,6 +14,7 @@ WINE32=/usr/lib/wine/wine
 # the heap sits right after the loader. What runs under
 # `unrandomized <command...>` and everything it starts inherit this.
 unrandomized() { setarch -R "$@"; }
+
 export WINEDEBUG=-all
 # No Mono or Gecko installers, and a crash ends the process instead of waiting in the debugger.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"

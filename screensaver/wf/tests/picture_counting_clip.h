@@ -17,10 +17,8 @@ public:
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override
     {
         ph::Pointer<ph::Data<unsigned int>> picture = ForwardingClip::frameAt(time);
-        if (picture) {
-            const auto* numbered = dynamic_cast<const wf::VideoFrame*>(picture.get());
-            count(numbered ? numbered->frameNumber : -1);
-        }
+        if (picture)
+            count(wf::frameNumberOf(picture.get()));
         return picture;
     }
 
