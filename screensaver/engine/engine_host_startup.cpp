@@ -7,6 +7,7 @@ EngineHostStartup::EngineHostStartup() : engine_(QTM_Impl::instance()) {}
 QTM* EngineHostStartup::engine() const { return engine_; }
 
 bool EngineHostStartup::registerWindowClass(WNDPROC procedure) { return engine_->registerWindowClass(procedure); }
+void EngineHostStartup::recordFailure(const char* text) { engine_->fail("%s", text); }
 void EngineHostStartup::computeWindowGeometry() { engine_->computeWindowGeometry(); }
 EngineWindowPlacement EngineHostStartup::windowPlacement() const { return engine_->windowPlacement(); }
 void EngineHostStartup::paintBlack(HWND window) { QTM_Impl::paintBlack(window); }

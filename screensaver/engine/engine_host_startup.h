@@ -38,6 +38,9 @@ public:
     // Registers "QTM__WNDCLASS" with the host's procedure; logs and keeps the
     // error text on failure.
     bool registerWindowClass(WNDPROC procedure);
+    // A start-up step of the host's own failed: the text is logged and kept
+    // as the engine's error text, like the engine's own failures.
+    void recordFailure(const char* text);
     // Rectangles and styles for the screen size, then where the window goes.
     void computeWindowGeometry();
     EngineWindowPlacement windowPlacement() const;

@@ -7,8 +7,8 @@ one contact sheet with the movie time of each frame written under it.
 
 Each saved frame is matched against every picture of the movie itself,
 decoded with ffmpeg and laid out as the saver lays it out for a full-screen
-run (stretched over the client area, which the host then enlarges to the
-back buffer: the picture fills the whole back buffer), both scaled down to
+run (stretched over the client area, which is the back buffer: the picture
+fills the whole back buffer), both scaled down to
 grey levels. The run passes only when most frames match one picture clearly
 better than any picture from another moment of the movie, and the movie
 times they show keep pace with the probe's clock (after the start-up jump),
@@ -27,7 +27,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe"))
-from saver_e2e import (BLACK, WHITE, Failure, Saver, back_buffer_size, check_full_screen_window,  # noqa: E402
+from saver_e2e import (BLACK, WHITE, Failure, Saver, back_buffer_problem, check_full_screen_window,  # noqa: E402
                        wait_for, wait_for_window)
 from frame_probe_log import near  # noqa: E402
 
@@ -124,15 +124,15 @@ def main():
         return 1
 
     # The layout is the saver's own, asserted: the back buffer is the
-    # screen enlarged as the host enlarges it, and the movie fills it.
+    # screen, all of it seen, and the movie fills it.
     try:
-        width, height = back_buffer_size(info, check_full_screen_window(info))
+        width, height = check_full_screen_window(info)
     except Failure as failure:
         print("the screen saver's window is not as a full-screen run makes it: %s" % failure)
         return 1
-    wrong = [r for r in saved if (r.width, r.height) != (width, height)]
-    if wrong:
-        print("back buffer %dx%d, expected %dx%d (%r)" % (wrong[0].width, wrong[0].height, width, height, wrong[0]))
+    problem = back_buffer_problem(records, (width, height))
+    if problem:
+        print(problem)
         return 1
     matcher = MovieMatcher(movie_pictures(args.movie, width, height), movie_rate(args.movie))
     print("the movie's pictures lie at least %.1f grey levels apart (more than %.1f s apart)" %
@@ -359,13 +359,15 @@ def judge_frames(matcher, frames):
 
 # ---------------------------------------------------------------- the judge on made-up runs
 
-# A 1280 x 1024 screen and a back buffer enlarged from it.
+# A 1280 x 1024 screen, which is the back buffer.
 CHECKER_SCREEN = (1280, 1024)
-CHECKER_SIZE = (1286, 1049)
+CHECKER_SIZE = CHECKER_SCREEN
 WRONG_LAYOUTS = {
     "kept its shape, centred in the screen": "scale={sw}:{sh}:force_original_aspect_ratio=decrease,"
                                             "pad={width}:{height}:(ow-iw)/2:(oh-ih)/2",
-    "stretched over the screen, the enlarged margin black": "scale={sw}:{sh},pad={width}:{height}:0:0",
+    # Stretched over a window enlarged by a dialog frame (3 a side) and a
+    # caption (19), of which the screen shows the top left.
+    "stretched past the screen and cut by it": "scale={sw}+6:{sh}+25,crop={width}:{height}:0:0",
 }
 
 

@@ -58,9 +58,6 @@ int describe()
 {
     std::printf("screen: %d,%d %dx%d\n", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                 GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    // What the engine adds to a window it places: the back buffer's margins.
-    std::printf("frame metrics: dlgframe=%dx%d caption=%d\n", GetSystemMetrics(SM_CXDLGFRAME),
-                GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CYCAPTION));
     HWND saver = saverWindow();
     if (!saver) {
         std::printf("no saver window\n");

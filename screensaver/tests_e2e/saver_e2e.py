@@ -53,6 +53,8 @@ class Saver:
     frame_interval_ms = None
     max_frames = None
     counters_ms = None
+    # Whether the probe makes every CreateDevice fail.
+    refuse_device = False
     # Every installation made since the list was last emptied: where a
     # failed case's output is looked for.
     made = []
@@ -97,7 +99,7 @@ class Saver:
         env = dict(os.environ, WINEPREFIX=self.prefix)
         if self.probe:
             env = probe_environment(env, self.probe_log, self.frames, self.frame_interval_ms, self.max_frames,
-                                    self.counters_ms)
+                                    self.counters_ms, self.refuse_device)
         return env
 
     def record_frames(self, folder, interval_ms, max_frames):
@@ -224,6 +226,16 @@ def shown_colours(records):
 RUN_LENGTH_TOLERANCE = 1 / 3
 
 
+def back_buffer_problem(records, size):
+    """What is wrong with the back buffers of a run, or None: each is `size`,
+    the window's client area, so that all of the picture is seen."""
+    for record in records:
+        if (record.width, record.height) != size:
+            return "back buffer %dx%d, expected %dx%d (%r)" % (record.width, record.height, size[0], size[1],
+                                                                 record)
+    return None
+
+
 def judge_movie_run(records, size, colour_ms=1000):
     """What is wrong with a full run's frames, or None: every back buffer is
     `size`; after a lead-in of black or white (the device's first clear and
@@ -240,10 +252,10 @@ def judge_movie_run(records, size, colour_ms=1000):
     a player that shows key frames only."""
     if not records:
         return "the probe saw no presents"
+    problem = back_buffer_problem(records, size)
+    if problem:
+        return problem
     for record in records:
-        if (record.width, record.height) != size:
-            return "back buffer %dx%d, expected %dx%d (%r)" % (record.width, record.height, size[0], size[1],
-                                                                 record)
         if record.samples is None:
             return "the back buffer could not be read (%r)" % record
     first = next((i for i, r in enumerate(records) if movie_frame(r)), None)
@@ -304,9 +316,10 @@ def judge_black_run(records, size, least=5):
     None: at least `least` presents, each back buffer `size` and black."""
     if len(records) < least:
         return "the probe saw %d presents, expected at least %d" % (len(records), least)
+    problem = back_buffer_problem(records, size)
+    if problem:
+        return problem
     for record in records:
-        if (record.width, record.height) != size:
-            return "back buffer %dx%d, expected %dx%d" % (record.width, record.height, size[0], size[1])
         if not uniform(record, BLACK, 8):
             return "a frame that is not black: %s" % describe(record)
     return None
@@ -423,40 +436,38 @@ def close_with_key(saver):
     check(code == 0, "the saver exited with code %s" % code)
 
 
-def wait_for_window(saver, seconds=60):
-    """The driver's description once the saver's window has its application
-    window inside, or None."""
+def wait_for_window(saver, seconds=60, application=True):
+    """The driver's description once the saver's window is visible with (or,
+    with application false, whether or not it has) its application window
+    inside, or None."""
     def described():
         if not saver.running():
             return "ended"
         out = saver.driver("info")
         # Visible once window creation, which starts the application, is over.
-        return out if "visible=1" in out and "application window: QTM__WNDCLASS" in out else None
+        inside = not application or "application window: QTM__WNDCLASS" in out
+        return out if "visible=1" in out and inside else None
     found = wait_for(described, seconds * patience(saver.args), step=1.0)
     return None if found == "ended" else found
 
 
-def back_buffer_size(info, client):
-    """The back buffer for a window whose client area is `client`: the engine
-    places its child window as if it had a dialog frame and a caption, and the
-    resize that follows makes that enlarged client area the back buffer."""
-    found = re.search(r"frame metrics: dlgframe=(\d+)x(\d+) caption=(\d+)", info)
-    check(found, "the driver did not report the frame metrics: " + info)
-    dx, dy, caption = (int(v) for v in found.groups())
-    return client[0] + 2 * dx, client[1] + caption + 2 * dy
-
-
-def check_full_screen_window(info):
-    """The saver's window covers the virtual screen as a top-most pop-up and
-    the application window is its child; returns the screen's size."""
+def check_saver_window(info):
+    """The saver's window covers the virtual screen as a top-most pop-up;
+    returns the screen's size."""
     screen = re.search(r"screen: (-?\d+),(-?\d+) (\d+)x(\d+)", info)
     check(screen, "the driver did not report the screen: " + info)
     x, y, w, h = (int(v) for v in screen.groups())
     check("saver window: %d,%d %dx%d popup=1 topmost=1 visible=1" % (x, y, w, h) in info,
           "the saver's window does not cover the virtual screen as a top-most pop-up")
+    return w, h
+
+
+def check_full_screen_window(info):
+    """As check_saver_window, and the application window is its child."""
+    size = check_saver_window(info)
     check("application window: QTM__WNDCLASS child=1" in info,
           "the application window is not a child of the saver's window")
-    return w, h
+    return size
 
 
 # ---------------------------------------------------------------- cases
@@ -472,7 +483,7 @@ def case_full_run(args):
         info = wait_for_window(saver)
         check(info, "the saver's window with the application window inside never appeared")
         print(info.strip())
-        size = back_buffer_size(info, check_full_screen_window(info))
+        size = check_full_screen_window(info)
         # Until the movie has wrapped, and some time to judge it by.
         budget = (30 + 8 * args.colour_seconds) * patience(args)
         colour_ms = 1000 * args.colour_seconds
@@ -538,6 +549,37 @@ def case_input_closes(args):
         saver.kill()
 
 
+def case_no_device(args):
+    """Direct3D makes no device (the probe refuses it, as a machine without a
+    3D driver does): the saver stays up, black, presenting nothing, says why
+    in its log in one error line, and closes on a key with exit code 0."""
+    saver = Saver(args, "no-device")
+    make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
+    saver.configure(extra_line="current_scr = movie.ogv")
+    saver.refuse_device = True
+    saver.start("/s")
+    try:
+        info = wait_for_window(saver, application=False)
+        check(info, "the saver ended by itself before its window showed")
+        check_saver_window(info)
+        # A failed start must not end the saver a little later either.
+        time.sleep(5 * patience(args))
+        check(saver.running(), "the saver ended by itself after its failed start")
+        notes = saver.probe_notes()
+        check("device refused" in notes, "the saver never asked for a device: %s" % notes)
+        records = saver.records()
+        check(not records, "%d presents without a device (%r)" % (len(records), records[:1]))
+        close_with_key(saver)
+    finally:
+        saver.kill()
+    lines = saver.log_lines()
+    check(lines is not None, "no scrsaver.log in the data folder")
+    errors = [line for line in lines if " ERROR: " in line]
+    check(len(errors) == 1 and "Can't create D3D device" in errors[0],
+          "the log does not name the failure in one error line: %s" % lines)
+    print("no device: black and running, nothing presented, closed on a key; log: %s" % errors[0])
+
+
 FAILURES = {
     # name: (configure arguments, extra file to make, text the log must hold)
     "no-config": (dict(game_config=False), None, "file not found"),
@@ -555,7 +597,7 @@ def make_audio_only(path):
 
 def run_failure(args, name):
     """The saver with nothing to play: it keeps presenting black frames of
-    the screen's (enlarged) size until a key closes it."""
+    the screen's size until a key closes it."""
     configuration, extra, expected = FAILURES[name]
     saver = Saver(args, "failure-" + name)
     if extra:
@@ -565,7 +607,7 @@ def run_failure(args, name):
     try:
         info = wait_for_window(saver)
         check(info, "%s: the saver's window never appeared" % name)
-        size = back_buffer_size(info, check_full_screen_window(info))
+        size = check_full_screen_window(info)
         records = wait_for_presents(saver, 8, 60 * patience(args), saver.running)
         check(saver.running(), "%s: the saver ended by itself" % name)
         problem = judge_black_run(records, size)
@@ -617,14 +659,13 @@ def case_preview(args):
         check("saver window: child=1 parent-is-box=1 at 0,0 size %dx%d" % PREVIEW_BOX in out,
               "the saver's window is not a child filling the box")
         check("application window: present" in out, "no application window inside the saver's window")
-        size = back_buffer_size(saver.driver("info"), PREVIEW_BOX)
+        size = PREVIEW_BOX
 
         check(wait_for(lambda: len(showing()) >= 5 or not alive(), 120 * patience(args)) and alive(),
               "the preview did not show the movie: %s" % [describe(r) for r in saver.records()[-3:]])
         records = saver.records()
-        for record in records:
-            check((record.width, record.height) == size,
-                  "preview back buffer %dx%d, expected %dx%d" % (record.width, record.height, *size))
+        problem = back_buffer_problem(records, size)
+        check(problem is None, "preview: %s" % problem)
         first = next(n for n, r in enumerate(records) if placement_layout_problem(r) is None)
         for record in records[first:]:
             problem = placement_layout_problem(record)
@@ -702,6 +743,9 @@ CHECKER_CASES = [
     ("a frame not filled edge to edge", played(lambda t: "partly blue" if 2100 <= t < 2140 else t), (100, 80),
      1000, False),
     ("a back buffer of the wrong size", played(), (99, 80), 1000, False),
+    # A 94 x 55 screen whose back buffer was enlarged by a dialog frame (3 a
+    # side) and a caption (19): the picture's right and bottom edges unseen.
+    ("a back buffer enlarged past the window by a frame and a caption", played(), (94, 55), 1000, False),
     ("double speed", played(lambda t: 2 * t), (100, 80), 1000, False),
     ("half speed", played(lambda t: t / 2, end=10000), (100, 80), 1000, False),
     ("one picture a present, 60 presents a second", played(lambda t: t * 40 / 16, end=2500, step=16), (100, 80),
@@ -755,13 +799,23 @@ class DrawnPlacement:
 
 
 PLACEMENT_CASES = [
-    # (what, picture as drawn into the preview's 158 x 137 back buffer, whether the judge accepts)
-    ("centred and stretched to fill", DrawnPlacement(158, 137, 158 / 320, 137 / 240), True),
-    ("moved 5 pixels right", DrawnPlacement(158, 137, 158 / 320, 137 / 240, dx=5), False),
-    ("moved 4 pixels down", DrawnPlacement(158, 137, 158 / 320, 137 / 240, dy=4), False),
-    ("its shape kept (fitted by width)", DrawnPlacement(158, 137, 158 / 320, 158 / 320), False),
-    ("not scaled", DrawnPlacement(158, 137, 1, 1), False),
-    ("stretched to the box, not the back buffer", DrawnPlacement(158, 137, 152 / 320, 112 / 240, -3, -12.5), False),
+    # (what, picture as drawn into the preview's 152 x 112 back buffer, whether the judge accepts)
+    ("centred and stretched to fill", DrawnPlacement(152, 112, 152 / 320, 112 / 240), True),
+    ("moved 5 pixels right", DrawnPlacement(152, 112, 152 / 320, 112 / 240, dx=5), False),
+    ("moved 4 pixels down", DrawnPlacement(152, 112, 152 / 320, 112 / 240, dy=4), False),
+    # The box has nearly the movie's shape; a wider frame shows a kept shape.
+    ("its shape kept (fitted by height into a wider frame)", DrawnPlacement(200, 112, 112 / 240, 112 / 240), False),
+    ("not scaled", DrawnPlacement(152, 112, 1, 1), False),
+    # Stretched over a window enlarged by a dialog frame and a caption to
+    # 158 x 137, of which the box shows the top left.
+    ("stretched past the box and cut by it", DrawnPlacement(152, 112, 158 / 320, 137 / 240, 3, 12.5), False),
+]
+
+BACK_BUFFER_CASES = [
+    # (what, back buffer sizes presented, the window's client area, whether the judge accepts)
+    ("the preview box", [(152, 112)] * 3, PREVIEW_BOX, True),
+    ("the box enlarged by a dialog frame and a caption", [(158, 137)] * 3, PREVIEW_BOX, False),
+    ("the box, then once enlarged", [(152, 112), (158, 137), (152, 112)], PREVIEW_BOX, False),
 ]
 
 
@@ -791,6 +845,12 @@ def case_checker(args):
         verdict = placement_problem(picture)
         if (verdict is None) != accepted:
             failures.append("placement %s: %s" % (what, verdict or "accepted"))
+    for what, sizes, client, accepted in BACK_BUFFER_CASES:
+        records = [Record("t=%d present=%d size=%dx%d format=22 samples=none" % (40 * n, n + 1, w, h))
+                   for n, (w, h) in enumerate(sizes)]
+        verdict = back_buffer_problem(records, client)
+        if (verdict is None) != accepted:
+            failures.append("back buffer %s: %s" % (what, verdict or "accepted"))
     check(not failures, "; ".join(failures))
 
 
@@ -798,6 +858,7 @@ CASES = {
     "full-run": case_full_run,
     "input-closes": case_input_closes,
     "failures": case_failures,
+    "no-device": case_no_device,
     "preview": case_preview,
     "checker": case_checker,
 }

@@ -20,6 +20,9 @@
 //   FRAME_PROBE_COUNTERS_MS         when set, the process's private commit
 //                                   and handle count are noted at a present
 //                                   at most this often (for long runs)
+//   FRAME_PROBE_REFUSE_DEVICE       when "1", CreateDevice fails with
+//                                   D3DERR_NOTAVAILABLE, as on a machine
+//                                   without a 3D driver (noted, never passed on)
 // Test code only: nothing shipped links or carries it.
 #define CINTERFACE
 #include <windows.h>
@@ -132,6 +135,12 @@ HRESULT WINAPI probePresent(IDirect3DDevice8* device, const RECT* source, const 
 HRESULT WINAPI probeCreateDevice(IDirect3D8* direct3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour,
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device)
 {
+    if (environment("FRAME_PROBE_REFUSE_DEVICE") == "1") {
+        if (device)
+            *device = nullptr;
+        theRecorder().note("device refused");
+        return D3DERR_NOTAVAILABLE;
+    }
     if (!parameters)
         return systemCreateDevice(direct3d, adapter, type, focus, behaviour, parameters, device);
     const DWORD flags = parameters->Flags;

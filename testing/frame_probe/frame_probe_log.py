@@ -13,9 +13,11 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def probe_environment(environment, log, frames=None, interval_ms=None, max_frames=None, counters_ms=None):
+def probe_environment(environment, log, frames=None, interval_ms=None, max_frames=None, counters_ms=None,
+                      refuse_device=False):
     """`environment` with the probe loaded first and told where to write
-    (and, with counters_ms, how often to note the process's counters)."""
+    (and, with counters_ms, how often to note the process's counters; with
+    refuse_device, to fail every CreateDevice)."""
     env = dict(environment)
     overrides = env.get("WINEDLLOVERRIDES", "")
     env["WINEDLLOVERRIDES"] = (overrides + ";" if overrides else "") + "d3d8=n,b"
@@ -29,6 +31,8 @@ def probe_environment(environment, log, frames=None, interval_ms=None, max_frame
             env["FRAME_PROBE_MAX_FRAMES"] = str(max_frames)
     if counters_ms is not None:
         env["FRAME_PROBE_COUNTERS_MS"] = str(counters_ms)
+    if refuse_device:
+        env["FRAME_PROBE_REFUSE_DEVICE"] = "1"
     return env
 
 

@@ -49,11 +49,16 @@ bool QTM_Impl::startGraphics()
             return false;
     }
 
-    // The windowed frame is added even for a child window; placing it then
-    // enlarges the child, and the resize that follows adopts that size.
-    windowedRect_.right = windowedRect_.left + screenWidth_ + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    // A child window has no frame: it keeps exactly the screen size (the
+    // parent's client area), so the back buffer is all the parent shows.
+    // Framing it would enlarge the child past the parent, which clips the
+    // picture's right and bottom edges.
+    const bool framed = parentWindow_ == nullptr;
+    windowedRect_.right =
+        windowedRect_.left + screenWidth_ + (framed ? 2 * GetSystemMetrics(SM_CXDLGFRAME) : 0);
     windowedRect_.bottom =
-        windowedRect_.top + screenHeight_ + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+        windowedRect_.top + screenHeight_ +
+        (framed ? GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME) : 0);
     fullScreenRect_ = RECT{0, 0, screenWidth_, screenHeight_};
 
     fillPresentParameters(desktopKnown ? &desktopMode : nullptr, fullScreenFormat);
@@ -76,8 +81,8 @@ bool QTM_Impl::startGraphics()
     setProjection(screenWidth_, screenHeight_);
     D3DXMatrixIdentity(&viewMatrix_);
 
-    // A child window's placement may already have made the resources (its
-    // resize restores the device); release those before making them again.
+    // Placing a window may already have made the resources (a resize of a
+    // child restores the device); release those before making them again.
     releaseResources();
     if (!createResources())
         return false;

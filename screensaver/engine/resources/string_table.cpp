@@ -58,6 +58,10 @@ StringTable StringTable::load(const std::string& fileName)
 {
     StringTable table;
     table.engine_ = acquireEngineLogLink();
+    // No name is no table, not a missing file: the file system would log
+    // "file not found" with nothing after it on every start.
+    if (fileName.empty())
+        return table;
 
     ph::Pointer<ph::IInputStream> stream(ph::FileSystem::instance()->openRead(fileName, false), ph::adopt);
     if (!stream)

@@ -43,7 +43,11 @@ bool QTM_Impl::answerBasicMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE:
         return true;
     case WM_DESTROY:
-        PostQuitMessage(0);
+        // A top-level engine window ends its program's loop. A child's loop
+        // is its parent's: a failed start in the screen saver's window
+        // destroys the child, and the saver must stay black and running.
+        if ((GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0)
+            PostQuitMessage(0);
         return true;
     case WM_SIZE:
         onSize(wParam, lParam);

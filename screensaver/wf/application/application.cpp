@@ -243,12 +243,16 @@ bool Application::initialise()
     if (language && *language)
         Localisation::registry().setLanguageCode(language);
 
+    // A failed start leaves the program black: the log must say why, at the
+    // level that is always written, with the engine's own reason.
     if (!ApplicationWin32::startSystem()) {
-        logInfo("system initialization failed.");
+        const char* reason = engine_->System_GetErrorText();
+        LogLine(LogError) << "system initialization failed" << (reason && *reason ? ": " : ".")
+                          << (reason ? reason : "");
         return false;
     }
     if (!createRenderer()) {
-        logInfo("renderer creation failed.");
+        LogLine(LogError) << "renderer creation failed.";
         return false;
     }
     logInfo("system initialization successful.");

@@ -100,6 +100,7 @@ bool ApplicationWin32::startSystem()
                               placement.parent, nullptr, module_, nullptr);
     if (window_ == nullptr) {
         UnregisterClassA(EngineHostStartup::kWindowClassName, module_);
+        startup.recordFailure("Can't create window");
         logInfo("Can't create window");
         return false;
     }

@@ -64,31 +64,40 @@ TEST_F(GraphicsDevice, StartsWindowedAndLogsTheAdapterAndMode)
     EXPECT_EQ(pixels.size(), 320u * 240u);
 }
 
-TEST_F(GraphicsDevice, ChildWindowGrowsByTheFrameAndAdoptsTheLargerSize)
+TEST_F(GraphicsDevice, ChildWindowCoversExactlyTheParentsClientArea)
 {
-    ASSERT_NE(makeParent(400, 300), nullptr);
+    // The preview box: a child has no frame, so window, client area, screen
+    // and back buffer all stay the parent's client size, and the picture's
+    // last row and column are inside what the parent shows.
+    ASSERT_NE(makeParent(152, 112), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
     engine->System_SetInt(ScreenWidth, 152);
     engine->System_SetInt(ScreenHeight, 112);
     ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
 
-    const int width = 152 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-    const int height = 112 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
     HWND window = engine->System_GetHwnd(EngineWindow);
     EXPECT_EQ(GetParent(window), parent);
-    EXPECT_EQ(clientSize().cx, width);
-    EXPECT_EQ(clientSize().cy, height);
-    EXPECT_EQ(engine->System_GetInt(ScreenWidth), width);
-    EXPECT_EQ(engine->System_GetInt(ScreenHeight), height);
-    const std::string mode = "Mode: " + std::to_string(width) + " x " + std::to_string(height) + " x ";
-    EXPECT_NE(folder.read("engine.log").find(mode), std::string::npos) << mode;
+    RECT parentClient = {};
+    GetClientRect(parent, &parentClient);
+    RECT placed = {};
+    GetWindowRect(window, &placed);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, parentClient.right);
+    EXPECT_EQ(placed.bottom, parentClient.bottom);
+    EXPECT_EQ(clientSize().cx, 152);
+    EXPECT_EQ(clientSize().cy, 112);
+    EXPECT_EQ(engine->System_GetInt(ScreenWidth), 152);
+    EXPECT_EQ(engine->System_GetInt(ScreenHeight), 112);
+    EXPECT_NE(folder.read("engine.log").find("Mode: 152 x 112 x "), std::string::npos);
 
-    // The back buffer follows, and drawing still works on the restored device.
     drawFrame(0xFF00FF00, [] {});
     int32_t bufferWidth = 0;
     const std::vector<uint32_t> pixels = backBufferPixels(&bufferWidth);
-    EXPECT_EQ(bufferWidth, width);
-    EXPECT_EQ(pixelAt(pixels, width - 1, height - 1), 0xFF00FF00u);
+    EXPECT_EQ(bufferWidth, 152);
+    EXPECT_EQ(pixels.size(), 152u * 112u);
+    EXPECT_EQ(pixelAt(pixels, 151, 111), 0xFF00FF00u);
 }
 
 TEST_F(GraphicsDevice, ChildWindowResizeRestoresTheDevice)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,12 @@ EngineLogLink* acquireRecordingEngine()
 {
     ++engine.references;
     return &engine;
+}
+
+std::string readLog()
+{
+    std::ifstream in(logFileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Entries entriesOf(const StringTable& table)
@@ -119,6 +127,16 @@ TEST_F(StringTableTest, MissingFileIsAnEmptyTableWithoutAnEngineMessage)
     StringTable table = StringTable::load("absent.txt");
     EXPECT_EQ(table.head(), nullptr);
     EXPECT_TRUE(engine.messages.empty());
+}
+
+TEST_F(StringTableTest, NoNameIsAnEmptyTableThatLogsNothing)
+{
+    LogLine(LogError) << "before the table";
+    const std::string before = readLog();
+    StringTable table = StringTable::load("");
+    EXPECT_EQ(table.head(), nullptr);
+    EXPECT_TRUE(engine.messages.empty());
+    EXPECT_EQ(readLog(), before) << "the framework log grew";
 }
 
 TEST_F(StringTableTest, LongNamesAndValuesAreCut)

@@ -234,6 +234,39 @@ TEST_F(ApplicationTest, AnEmptyLanguageLeavesTheLocalisationRegistryUnmade)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A failed start leaves the program black: the line that is written at every
+// verbosity must say why, with the engine's own reason. The log file is
+// opened once a process, so this runs in a fresh process of its own.
+TEST_F(ApplicationTest, AFailedStartLogsAnErrorWithTheEnginesReason)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            TempFolder folder;
+            folder.write("app.ini", "[SYSTEM]\r\nWindowed=1\r\n");
+            SetCurrentDirectoryA(windowsPath(folder.path()).c_str());
+            // The engine's window class is taken, so the host cannot start.
+            WNDCLASSA taken = {};
+            taken.lpfnWndProc = DefWindowProcA;
+            taken.hInstance = GetModuleHandleA(nullptr);
+            taken.lpszClassName = EngineHostStartup::kWindowClassName;
+            RegisterClassA(&taken);
+            bool started = true;
+            {
+                wf::Application app;
+                app.dataFolder = windowsPath(folder.path());
+                started = app.startSystem();
+            }
+            const std::string log = readFile(logFileName);
+            const bool named = log.find("ERROR: system initialization failed: Can't register window class") !=
+                               std::string::npos;
+            std::fprintf(stderr, "log: %s\n", log.c_str());
+            std::fflush(nullptr);
+            std::_Exit(!started && named ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ApplicationTest, RenderThatCannotOpenTheSceneDrawsNothingAndGivesTheEngineBack)
 {
     for (bool withRenderContext : {false, true}) {

@@ -194,18 +194,20 @@ TEST_F(HostStart, StartsAsAChildOfTheParentWindowAndBindsTheRenderer)
     EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origin.y, 0);
 
-    // The graphics start enlarges a child window by the frame and caption a
-    // windowed engine window would have; that size becomes the screen and
-    // the logical screen, scaled from the requested size.
-    const int32_t width = 152 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-    const int32_t height = 112 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
-    EXPECT_EQ(engine->System_GetInt(qtm_state::ScreenWidth), width);
-    EXPECT_EQ(engine->System_GetInt(qtm_state::ScreenHeight), height);
-    EXPECT_EQ(host.requestedWidth, width);
-    EXPECT_EQ(host.requestedHeight, height);
-    EXPECT_EQ(host.flags, wf::ApplicationBase::kScaledPicture);
-    EXPECT_FLOAT_EQ(host.scaleX, width / 152.0f);
-    EXPECT_FLOAT_EQ(host.scaleY, height / 112.0f);
+    // A child window has no frame: it covers exactly the parent's client
+    // area, which stays the screen and the logical screen, unscaled.
+    RECT placed = {};
+    GetWindowRect(window, &placed);
+    MapWindowPoints(HWND_DESKTOP, parent.handle, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.right, 152);
+    EXPECT_EQ(placed.bottom, 112);
+    EXPECT_EQ(engine->System_GetInt(qtm_state::ScreenWidth), 152);
+    EXPECT_EQ(engine->System_GetInt(qtm_state::ScreenHeight), 112);
+    EXPECT_EQ(host.requestedWidth, 152);
+    EXPECT_EQ(host.requestedHeight, 112);
+    EXPECT_EQ(host.flags, 0u);
+    EXPECT_FLOAT_EQ(host.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(host.scaleY, 1.0f);
 
     // The renderer binds to the device the start opened.
     ASSERT_TRUE(host.createRenderer());
@@ -421,8 +423,9 @@ TEST_F(HostWindow, SystemMenuCloseAsksTheHost)
     send(WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(EngineHostStartup().isActive());
+    // The loop belongs to the parent: a child's destruction does not end it.
     MSG quit;
-    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_DESTROY posts the quit message";
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a child's WM_DESTROY posted quit";
 }
 
 } // namespace
