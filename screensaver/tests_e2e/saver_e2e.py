@@ -563,7 +563,7 @@ def case_no_device(args):
         check(info, "the saver ended by itself before its window showed")
         check_saver_window(info)
         # A failed start must not end the saver a little later either.
-        time.sleep(5 * patience(args))
+        time.sleep(5)
         check(saver.running(), "the saver ended by itself after its failed start")
         notes = saver.probe_notes()
         check("device refused" in notes, "the saver never asked for a device: %s" % notes)

@@ -3,6 +3,7 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/ph/autorelease_pool.h"
 #include "screensaver/ph/file_system.h"
+#include "screensaver/ph/logging_setup.h"
 #include "screensaver/wf/application/application_render_side.h"
 #include "screensaver/wf/console/console.h"
 #include "screensaver/wf/console/console_win32.h"
@@ -216,6 +217,9 @@ bool Application::initialise()
     if (dataFolder.empty())
         dataFolder = programFolder;
     logFileName = dataFolder + logFileName;
+    // The name is final: open the log now, so that every run leaves one
+    // beginning with "[Log started]", also when nothing goes wrong.
+    initialiseLogging();
 
     desktopWidth = GetSystemMetrics(SM_CXSCREEN);
     desktopHeight = GetSystemMetrics(SM_CYSCREEN);
