@@ -9,7 +9,8 @@ exactly as the unstripped copy in the build tree does (same sections,
 exports, imports, header flags), import no network DLL, carry no link time
 and no folder of the build machine, carry version information (the
 company and product of the saver's identity, its own file name, the version
-dist/BUILDINFO records), the screen saver also its name, and an address in
+dist/BUILDINFO records), the screen saver also its name and a manifest that
+declares it aware of each monitor's DPI, and an address in
 it must resolve back to function and source line from
 dist/<arch>/debug/<file>.debug with the mingw binutils.
 """
@@ -20,6 +21,7 @@ import struct
 import subprocess
 import sys
 import zlib
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
 from pe_image import PeImage  # noqa: E402
@@ -32,6 +34,21 @@ SOURCE_ROOT = "/companions/"
 # uses it (and invites antivirus heuristics).
 NETWORK_DLLS = {"WS2_32.DLL", "WSOCK32.DLL", "MSWSOCK.DLL", "WININET.DLL", "WINHTTP.DLL",
                 "IPHLPAPI.DLL", "DNSAPI.DLL", "NETAPI32.DLL", "URLMON.DLL", "MPR.DLL"}
+
+# A program's manifest is resource 1 of type 24: Windows reads no other one
+# for the process.
+RT_MANIFEST = 24
+PROGRAM_MANIFEST = 1
+MANIFEST_ROOT = "{urn:schemas-microsoft-com:asm.v1}assembly"
+WINDOWS_SETTINGS = "{urn:schemas-microsoft-com:asm.v3}application/{urn:schemas-microsoft-com:asm.v3}windowsSettings"
+# Without these Windows draws the saver in a 96-DPI space stretched over a
+# scaled display. Windows 10 1703 and later read dpiAwareness, a list of
+# choices taken in turn, and then ignore dpiAware; earlier versions read only
+# dpiAware. The spaces around each choice do not count.
+DPI_DECLARATIONS = [
+    ("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness", ["PerMonitorV2", "PerMonitor"]),
+    ("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware", ["true/pm"]),
+]
 
 # The files besides the deliverables and their debug files.
 LISTS = ("SHA256SUMS", "THIRD-PARTY-NOTICES.txt")
@@ -141,6 +158,27 @@ def version_problems(file_name, image, identity, version, described):
     return problems
 
 
+def dpi_problems(manifest):
+    """What keeps a program's manifest (its bytes, or None) from declaring
+    per-monitor DPI awareness where Windows reads it."""
+    if manifest is None:
+        return [f"no manifest (resource {PROGRAM_MANIFEST} of type {RT_MANIFEST})"]
+    try:
+        root = ElementTree.fromstring(manifest)
+    except ElementTree.ParseError as error:
+        return [f"its manifest is no XML: {error}"]
+    if root.tag != MANIFEST_ROOT:
+        return [f"its manifest's root is {root.tag}, expected {MANIFEST_ROOT}"]
+    problems = []
+    for element, choices in DPI_DECLARATIONS:
+        found = [[choice.strip() for choice in (e.text or "").split(",")]
+                 for settings in root.findall(WINDOWS_SETTINGS) for e in settings.findall(element)]
+        if found != [choices]:
+            name = element.rpartition("}")[2]
+            problems.append(f"its manifest's windowsSettings declare {name} {found}, expected once {choices}")
+    return problems
+
+
 def check(dist, built, triple, forbidden_paths, identity, version, described):
     deliverables, problems = dist_contents(dist)
     problems += checksum_problems(dist)
@@ -153,6 +191,8 @@ def check(dist, built, triple, forbidden_paths, identity, version, described):
                 data = f.read()
             problems += [f"{name} contains the folder {folder}" for folder in forbidden_paths
                          if folder.encode() in data]
+    if not any(name.endswith(".scr") for name in deliverables):
+        problems.append(f"{dist} holds no screen saver whose DPI declaration could be read")
     cases = {case[0]: case[1:] for case in CASES}
     for file_name in deliverables:
         if file_name not in cases:
@@ -205,6 +245,9 @@ def check(dist, built, triple, forbidden_paths, identity, version, described):
         if described is not None:
             for problem in version_problems(file_name, shipped, identity, version, described):
                 fail(problem)
+        if file_name.endswith(".scr"):
+            for problem in dpi_problems(shipped.resource(RT_MANIFEST, PROGRAM_MANIFEST)):
+                fail(problem)
         # Stripping may mark line numbers, local symbols and debug information as removed.
         header = lambda i: (i.machine, i.characteristics & ~0x020C, i.dll_characteristics, i.image_base, i.entry)
         if header(shipped) != header(unstripped):
@@ -252,8 +295,8 @@ def main():
         print("FAIL:", problem)
     if not problems:
         print(f"ok: {len(dist_contents(args.dist)[0])} deliverables in {args.dist}, all listed in SHA256SUMS "
-              f"with their sums; each with version information ({args.version} ({described})); none imports "
-              f"a network DLL or names {', '.join(args.forbid)}")
+              f"with their sums; each with version information ({args.version} ({described})), the saver "
+              f"declaring per-monitor DPI awareness; none imports a network DLL or names {', '.join(args.forbid)}")
     return 1 if problems else 0
 
 
