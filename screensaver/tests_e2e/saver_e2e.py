@@ -24,6 +24,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe"))
 from frame_probe_log import GRID, Bitmap, Record, install_probe, near, probe_environment, read_log  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "frame_probe", "tests"))
+import qemu_limit  # noqa: E402
 
 COLOURS = {
     "red": (255, 0, 0),
@@ -828,6 +830,29 @@ SDK_CASES = [
 ]
 
 
+DEVICE_MADE = "device 640x480 windowed=1 result=0 at=10:00:01.000"
+LOG_STARTED = "10:00:00.500 INFO : [Log started]"
+MISSING = "10:00:01.200 ERROR: file not found missing.ogv"
+SEGV = "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
+QEMU_LIMIT_CASES = [
+    # (what, probe notes, log lines, the reproducer's mark, whether the case counts as skipped)
+    ("died at its first line after the device, the limit reproduced", [DEVICE_MADE], [LOG_STARTED, MISSING], SEGV,
+     True),
+    ("the same, but the reproducer finished", [DEVICE_MADE], [LOG_STARTED, MISSING], None, False),
+    ("died a line later", [DEVICE_MADE], [LOG_STARTED, MISSING, "10:00:01.300 ERROR: another"], SEGV, False),
+    ("died with nothing logged after the device", [DEVICE_MADE], [LOG_STARTED], SEGV, False),
+    ("died before any device was made", ["device refused"], [LOG_STARTED, MISSING], SEGV, False),
+]
+
+STALL_CASES = [
+    # (what, present times in ms, the stall found)
+    ("presents every 40 ms", list(range(0, 4000, 40)), None),
+    ("a gap of just under a second", [0, 40, 1039, 1079], None),
+    ("a gap of 1.2 s", [0, 40, 1240, 1280], 1200),
+    ("one present", [0], None),
+]
+
+
 def case_checker(args):
     """The judges of the full run and of the preview's placement on made-up
     frames: they must turn down what a broken saver would present."""
@@ -845,6 +870,16 @@ def case_checker(args):
         verdict = placement_problem(picture)
         if (verdict is None) != accepted:
             failures.append("placement %s: %s" % (what, verdict or "accepted"))
+    for what, notes, lines, reproduced, skipped in QEMU_LIMIT_CASES:
+        verdict = qemu_limit_verdict([("saver: " + SEGV, lines_after_device(notes, lines))], reproduced)
+        if (verdict is not None) != skipped:
+            failures.append("qemu's limit, %s: %s" % (what, verdict or "failed"))
+    if qemu_limit_verdict([], SEGV) is not None:
+        failures.append("qemu's limit: skipped without a crash")
+    for what, times, expected in STALL_CASES:
+        records = [Record("t=%d present=%d size=1x1 format=22 samples=none" % (t, n + 1)) for n, t in enumerate(times)]
+        if stall(records) != expected:
+            failures.append("stall, %s: %s, expected %s" % (what, stall(records), expected))
     for what, sizes, client, accepted in BACK_BUFFER_CASES:
         records = [Record("t=%d present=%d size=%dx%d format=22 samples=none" % (40 * n, n + 1, w, h))
                    for n, (w, h) in enumerate(sizes)]
@@ -892,22 +927,80 @@ def x86_runs():
     return answer
 
 
-def qemu_signature(savers):
-    """qemu's crash report in the output of any of these installations'
-    programs (the saver's, the driver's), or the saver's death by signal 11
-    (qemu ends itself so when the guest faults, at times before it can print
-    its report); None when there is neither."""
-    for saver in savers:
-        for path in sorted(glob.glob(os.path.join(saver.game, "*.txt"))):
-            with open(path, errors="replace") as f:
-                found = QEMU_SIGNATURE.search(f.read())
-            if found:
-                return "%s: %s" % (os.path.relpath(path, saver.prefix), found.group(0))
-    for saver in savers:
-        if saver.process and saver.process.poll() == -signal.SIGSEGV:
-            return "%s: screensaver.scr killed by signal %d (SIGSEGV)" % (
-                os.path.relpath(saver.game, saver.prefix), signal.SIGSEGV)
+def qemu_mark(saver):
+    """qemu's crash report in the output of this installation's programs
+    (the saver's, the driver's), or the saver's death by signal 11 (qemu ends
+    itself so when the guest faults, at times before it can print its
+    report); None when there is neither."""
+    for path in sorted(glob.glob(os.path.join(saver.game, "*.txt"))):
+        with open(path, errors="replace") as f:
+            found = QEMU_SIGNATURE.search(f.read())
+        if found:
+            return "%s: %s" % (os.path.relpath(path, saver.prefix), found.group(0))
+    if saver.process and saver.process.poll() == -signal.SIGSEGV:
+        return "%s: screensaver.scr killed by signal %d (SIGSEGV)" % (
+            os.path.relpath(saver.game, saver.prefix), signal.SIGSEGV)
     return None
+
+
+def lines_after_device(notes, lines):
+    """The log lines stamped at or after the first Direct3D device the probe
+    saw made (its note carries the local time, as the log's stamps do), or
+    None when it saw none made."""
+    for note in notes:
+        made = re.match(r"device \S+ windowed=\d result=0 at=(\d\d:\d\d:\d\d\.\d\d\d)$", note)
+        if made:
+            return [line for line in lines if line[:12] >= made.group(1)]
+    return None
+
+
+def qemu_crashes(savers):
+    """(qemu's mark, log lines after the device) for each installation whose
+    programs crashed with qemu's mark."""
+    crashes = []
+    for saver in savers:
+        mark = qemu_mark(saver)
+        if mark:
+            crashes.append((mark, lines_after_device(saver.probe_notes(), saver.log_lines() or [])))
+    return crashes
+
+
+def qemu_limit_verdict(crashes, reproduced):
+    """Why a failed x86 case is qemu's known limit rather than a fault of the
+    saver, or None. The limit kills a process at its first debugger output
+    after its Direct3D device exists. Each saver that crashed must have died
+    there: its log holds exactly one line stamped after its device (written
+    to the file before its copy went to the debugger); and `reproduced`, the
+    mark of the reproducer run in the same run, must show the limit here."""
+    if not crashes or not reproduced:
+        return None
+    if any(after is None or len(after) != 1 for _, after in crashes):
+        return None
+    return "%s; the reproducer died the same way (%s)" % ("; ".join(mark for mark, _ in crashes), reproduced)
+
+
+def reproduce_qemu_limit(args):
+    """Runs the reproducer once: debugger output after a device of the frame
+    probe. Its mark when it died with qemu's (the limit holds here), None
+    when it finished or was not given."""
+    if not args.limit_program:
+        return None
+    ending, _ = qemu_limit.run_way(args.limit_program, args.probe, args.wine, os.environ[args.prefix_variable],
+                                   3, ["device"], True, int(300 * patience(args)))
+    if ending.finished():
+        return None
+    found = QEMU_SIGNATURE.search(ending.text)
+    if found:
+        return found.group(0)
+    return "killed by signal 11" if ending.code == -signal.SIGSEGV else None
+
+
+def stall(records, least_ms=1000):
+    """The longest gap between two presents when it lasts `least_ms` or
+    more, else None: a guest that stalled, which a clock's judge cannot
+    tell from a wrong clock."""
+    longest = max((b.t - a.t for a, b in zip(records, records[1:])), default=0)
+    return longest if longest >= least_ms else None
 
 
 def main():
@@ -924,8 +1017,10 @@ def main():
                         help="how long each colour of the full run's movie lasts")
     parser.add_argument("--artifacts", default="")
     parser.add_argument("--x86", action="store_true",
-                        help="x86 programs: where they go through qemu, a case whose failure carries qemu's "
-                             "crash report is reported skipped, with the report")
+                        help="x86 programs: where they go through qemu, a case that died of qemu's known limit "
+                             "(and the reproducer with it) is reported skipped, with the reports")
+    parser.add_argument("--limit-program", default="",
+                        help="the reproducer of qemu's limit (debug_output_after_device.exe)")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
     for name in ("scr", "driver", "probe"):
@@ -933,6 +1028,8 @@ def main():
             setattr(args, name, os.path.abspath(getattr(args, name)))
         elif args.cases != ["checker"]:
             parser.error("--%s is needed to run the saver" % name)
+    if args.limit_program:
+        args.limit_program = os.path.abspath(args.limit_program)
     through_qemu = args.x86 and x86_runs() == "qemu"
     if args.x86:
         print("x86 programs run here: %s" % ("through qemu" if through_qemu else "natively"))
@@ -941,10 +1038,11 @@ def main():
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
     failed = skipped = 0
+    reproduced = {}  # the reproducer's mark, once it has run
     for name in args.cases:
         # Through qemu the guest stalls now and then for seconds, which a run's
         # timing may not survive: a case whose movie clock was judged wrong
-        # there runs once more, and must pass then.
+        # there runs once more, but only when the probe saw such a stall.
         for attempt in (1, 2):
             start = time.time()
             Saver.made = []
@@ -952,18 +1050,26 @@ def main():
                 CASES[name](args)
                 print("PASS %s (%.0f s)" % (name, time.time() - start))
             except Failure as failure:
-                if through_qemu and attempt == 1 and "the movie's clock is wrong" in str(failure):
-                    print("RETRY %s after %.0f s: %s" % (name, time.time() - start, failure))
+                gap = max((stall(saver.records()) or 0 for saver in Saver.made if saver.probe), default=0)
+                if through_qemu and attempt == 1 and "the movie's clock is wrong" in str(failure) and gap:
+                    print("RETRY %s after %.0f s: %s (the probe saw no present for %d ms)" %
+                          (name, time.time() - start, failure, gap))
                     continue
-                signature = qemu_signature(Saver.made) if through_qemu else None
-                if signature:
-                    print("SKIPPED %s after %.0f s: it failed (%s) with the mark of qemu's limit, %s" %
-                          (name, time.time() - start, failure, signature))
+                crashes = qemu_crashes(Saver.made) if through_qemu else []
+                if crashes and "mark" not in reproduced:
+                    reproduced["mark"] = reproduce_qemu_limit(args)
+                verdict = qemu_limit_verdict(crashes, reproduced.get("mark"))
+                if verdict:
+                    print("SKIPPED %s after %.0f s: it failed (%s) at qemu's limit: %s" %
+                          (name, time.time() - start, failure, verdict))
                     skipped += 1
                 else:
                     ended = ["%s exited with status %d" % (os.path.relpath(saver.game, saver.prefix), saver.process.poll())
                              for saver in Saver.made if saver.process and saver.process.poll() is not None]
                     print("FAIL %s: %s%s" % (name, failure, " (%s)" % "; ".join(ended) if ended else ""))
+                    if crashes:
+                        print("  crashed with qemu's mark, not at its limit: %s (reproducer: %s)" %
+                              (crashes, reproduced.get("mark") or "finished or not given"))
                     failed += 1
             break
     return 1 if failed else SKIPPED if skipped else 0

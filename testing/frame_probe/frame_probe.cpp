@@ -147,10 +147,16 @@ HRESULT WINAPI probeCreateDevice(IDirect3D8* direct3d, UINT adapter, D3DDEVTYPE 
     parameters->Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     const HRESULT result = systemCreateDevice(direct3d, adapter, type, focus, behaviour, parameters, device);
     parameters->Flags = flags;
+    // The local time, as the program's own log stamps its lines: which of
+    // them came after the device can be told.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char at[16];
+    std::snprintf(at, sizeof at, "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     theRecorder().note("device " + std::to_string(parameters->BackBufferWidth) + "x" +
                        std::to_string(parameters->BackBufferHeight) + " windowed=" +
                        std::to_string(parameters->Windowed ? 1 : 0) + " result=" +
-                       std::to_string(static_cast<long>(result)));
+                       std::to_string(static_cast<long>(result)) + " at=" + at);
     if (SUCCEEDED(result) && device && *device) {
         patchSlot(*device, offsetof(IDirect3DDevice8Vtbl, Present) / sizeof(void*), &probePresent, systemPresent);
         patchSlot(*device, offsetof(IDirect3DDevice8Vtbl, Reset) / sizeof(void*), &probeReset, systemReset);

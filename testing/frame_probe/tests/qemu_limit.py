@@ -29,6 +29,46 @@ WAYS = [
 ]
 
 
+class Ending:
+    """How one way ended: exit status (None when it hung), its output, the
+    steps it printed and qemu's report (or None)."""
+
+    def __init__(self, code, text):
+        self.code, self.text = code, text
+        self.steps = [line for line in text.splitlines()
+                      if line.startswith(("device created", "wrote", "presented", "done")) or " failed (0x" in line]
+        found = re.search(r"qemu: uncaught target signal \d+[^\r\n]*", text)
+        self.qemu = found.group(0) if found else None
+
+    def finished(self):
+        return self.code == 0 and bool(self.steps) and self.steps[-1] == "done"
+
+
+def run_way(program, probe, wine, prefix, number, arguments, with_probe, timeout):
+    """Runs the program one way in a folder of its own in the prefix; returns
+    its Ending and the probe's notes (empty without the probe)."""
+    folder = os.path.join(prefix, "drive_c", "qemu-limit-%d" % number)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(program, os.path.join(folder, "debug_output_after_device.exe"))
+    env = dict(os.environ, WINEPREFIX=prefix)
+    log = os.path.join(folder, "probe.log")
+    if with_probe:
+        install_probe(probe, folder)
+        env = probe_environment(env, log)
+    output = os.path.join(folder, "output.txt")
+    with open(output, "wb") as out:
+        try:
+            code = subprocess.run([wine, "debug_output_after_device.exe", *arguments], cwd=folder, env=env,
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                  timeout=timeout).returncode
+        except subprocess.TimeoutExpired:
+            code = None
+    with open(output, errors="replace") as f:
+        text = f.read()
+    return Ending(code, text), (read_log(log)[1] if with_probe else [])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -40,36 +80,16 @@ def main():
     prefix = os.environ[args.prefix_variable]
     failures = 0
     for number, (name, arguments, with_probe) in enumerate(WAYS, 1):
-        folder = os.path.join(prefix, "drive_c", "qemu-limit-%d" % number)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-        shutil.copy(args.program, os.path.join(folder, "debug_output_after_device.exe"))
-        env = dict(os.environ, WINEPREFIX=prefix)
-        log = os.path.join(folder, "probe.log")
+        ending, notes = run_way(args.program, args.probe, args.wine, prefix, number, arguments, with_probe,
+                                args.timeout)
+        ended = "hung (killed after %d s)" % args.timeout if ending.code is None else "exit status %d" % ending.code
+        print("%s: %s; last step: %s%s" % (name, ended, ending.steps[-1] if ending.steps else "none",
+                                           "; " + ending.qemu if ending.qemu else ""))
+        if ending.code != 0 and not ending.qemu:
+            print("  its output: %s" % " | ".join(ending.text.splitlines()[-8:]))
         if with_probe:
-            install_probe(args.probe, folder)
-            env = probe_environment(env, log)
-        output = os.path.join(folder, "output.txt")
-        with open(output, "wb") as out:
-            try:
-                code = subprocess.run([args.wine, "debug_output_after_device.exe", *arguments], cwd=folder, env=env,
-                                      stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                      timeout=args.timeout).returncode
-            except subprocess.TimeoutExpired:
-                code = None
-        with open(output, errors="replace") as f:
-            text = f.read()
-        steps = [line for line in text.splitlines()
-                 if line.startswith(("device created", "wrote", "presented", "done")) or " failed (0x" in line]
-        qemu = re.search(r"qemu: uncaught target signal \d+[^\r\n]*", text)
-        ended = "hung (killed after %d s)" % args.timeout if code is None else "exit status %d" % code
-        print("%s: %s; last step: %s%s" % (name, ended, steps[-1] if steps else "none",
-                                           "; " + qemu.group(0) if qemu else ""))
-        if code != 0 and not qemu:
-            print("  its output: %s" % " | ".join(text.splitlines()[-8:]))
-        if with_probe:
-            print("  probe notes: %s" % read_log(log)[1])
-        if code != 0 or not steps or steps[-1] != "done":
+            print("  probe notes: %s" % notes)
+        if not ending.finished():
             failures += 1
     if failures:
         print("FAIL: %d of the %d ways did not finish" % (failures, len(WAYS)))
