@@ -1,7 +1,6 @@
 #include "screensaver/ph/zip_pack.h"
 
 #include "screensaver/ph/memory_reader.h"
-#include "screensaver/ph/pointer.h"
 #include "screensaver/ph/read_zip_entry.h"
 
 #include <minizip/unzip.h>
@@ -162,11 +161,10 @@ Data<char>* ZipPack::readEntry(const std::string& name, const std::string& passw
         std::free(entry.bytes);
         return nullptr;
     }
-    Pointer<Data<char>> bytes(new Data<char>(0), adopt);
-    bytes->elements = entry.bytes;
-    bytes->count = entry.size;
-    Data<char>* result = bytes.get();
-    result->retain();
+    // The buffer comes from the C heap, as Data's own do, and Data frees it.
+    auto* result = new Data<char>(0);
+    result->elements = entry.bytes;
+    result->count = entry.size;
     return result;
 }
 
