@@ -53,15 +53,17 @@ function(add_gtest name)
   endif()
 endfunction()
 
-# add_fuzz_target(<name> SOURCES <files...> [LIBRARIES <libs...>] [CORPUS <seed folder>])
+# add_fuzz_target(<name> SOURCES <files...> [LIBRARIES <libs...>] [CORPUS <seed folder>]
+#                 [MALLOC_LIMIT_MB <megabytes>])
 # Built only in the fuzz configuration (clang, libFuzzer, ASan and UBSan: see
 # scripts/build.sh fuzz); scripts/test-all.sh runs each one for a bounded time
-# starting from its seed corpus.
+# starting from its seed corpus. With MALLOC_LIMIT_MB, a single heap request
+# larger than that is a finding (libFuzzer's -malloc_limit_mb).
 function(add_fuzz_target name)
   if(NOT COMPANIONS_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MALLOC_LIMIT_MB" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
@@ -70,5 +72,10 @@ function(add_fuzz_target name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
   if(ARG_CORPUS)
     file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.corpus "${ARG_CORPUS}\n")
+  endif()
+  if(ARG_MALLOC_LIMIT_MB)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.malloc_limit_mb "${ARG_MALLOC_LIMIT_MB}\n")
+  else()
+    file(REMOVE ${CMAKE_BINARY_DIR}/fuzzers/${name}.malloc_limit_mb)
   endif()
 endfunction()

@@ -63,10 +63,12 @@ PY
 # same order every time: a finding shows up again on every run of the same
 # tree instead of now and then. Longer runs with other seeds find new inputs.
 # Findings are kept in build/fuzz-findings and summed up at the very end,
-# where a truncated log still shows them.
+# where a truncated log still shows them. A target whose build wrote a
+# malloc limit beside it (add_fuzz_target MALLOC_LIMIT_MB) fails on any
+# single heap request above it; the others on one above the RSS limit.
 fuzz_findings=()
 run_fuzzers() {
-  local f name corpus seeds log artifacts=$PROJECT_ROOT/build/fuzz-findings
+  local f name corpus seeds log malloc_limit artifacts=$PROJECT_ROOT/build/fuzz-findings
   mkdir -p "$artifacts"
   for f in "$PROJECT_ROOT"/build/fuzz/fuzzers/*; do
     [ -x "$f" ] && [ -f "$f" ] || continue
@@ -78,9 +80,11 @@ run_fuzzers() {
       seeds=$(cat "$f.corpus")
       [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
     fi
-    say "fuzz: $name for ${FUZZ_SECONDS:-30} s"
+    malloc_limit=2048
+    [ -f "$f.malloc_limit_mb" ] && malloc_limit=$(cat "$f.malloc_limit_mb")
+    say "fuzz: $name for ${FUZZ_SECONDS:-30} s (largest heap request ${malloc_limit} MB)"
     if ! timeout -k 10 $(( ${FUZZ_SECONDS:-30} + 120 )) "$f" -max_total_time="${FUZZ_SECONDS:-30}" \
-         -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+         -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$malloc_limit" -print_final_stats=1 \
          -artifact_prefix="$artifacts/$name-" "$corpus" >"$log" 2>&1; then
       tail -n 60 "$log"
       failed+=("fuzz $name")

@@ -1,12 +1,13 @@
 #include "screensaver/ph/zip_pack.h"
 
 #include "screensaver/ph/memory_reader.h"
-#include "screensaver/ph/pointer.h"
+#include "screensaver/ph/read_zip_entry.h"
 
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ph {
 namespace {
@@ -72,8 +73,7 @@ constexpr int IgnoreCase = 2;
 constexpr uint64_t MostInflatedPerByte = 1032;
 
 // Whether the entry's stated sizes could be true of an archive of that many
-// bytes: they decide the buffer's size before a byte of the entry is read,
-// so a few forged header bytes must not ask for gigabytes.
+// bytes: an entry whose claims cannot is refused before any of it is read.
 bool statedSizesCanHold(const unz_file_info64& info, uint64_t archiveSize)
 {
     if (info.compressed_size > archiveSize)
@@ -153,23 +153,18 @@ Data<char>* ZipPack::readEntry(const std::string& name, const std::string& passw
     if (unzOpenCurrentFile(handle_) != UNZ_OK)
         return nullptr;
 
-    Pointer<Data<char>> bytes(new Data<char>(static_cast<uint32_t>(info.uncompressed_size)), adopt);
-    bool complete = bytes->elements != nullptr;
-    uint32_t total = 0;
-    while (complete && total < bytes->count) {
-        const unsigned chunk = std::min<uint32_t>(bytes->count - total, 1u << 30);
-        const int got = unzReadCurrentFile(handle_, bytes->elements + total, chunk);
-        if (got <= 0)
-            complete = false;
-        else
-            total += static_cast<uint32_t>(got);
-    }
+    ZipEntryBytes entry;
+    const bool complete = readZipEntry(handle_, info.uncompressed_size, 0xFFFFFFFFu, entry);
     // Closing after a full read checks the CRC of the entry.
     const int closed = unzCloseCurrentFile(handle_);
-    if (!complete || closed != UNZ_OK)
+    if (!complete || closed != UNZ_OK) {
+        std::free(entry.bytes);
         return nullptr;
-    Data<char>* result = bytes.get();
-    result->retain();
+    }
+    // The buffer comes from the C heap, as Data's own do, and Data frees it.
+    auto* result = new Data<char>(0);
+    result->elements = entry.bytes;
+    result->count = entry.size;
     return result;
 }
 

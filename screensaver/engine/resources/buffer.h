@@ -5,8 +5,8 @@
 
 // Resource buffers come from the C runtime heap and are freed with
 // Resource_Release. Larger resources are refused outright: no caller needs
-// them, and a size claimed by a damaged pack must not become a huge
-// allocation.
+// them. A pack entry's buffer grows as its bytes come out (see
+// ph::readZipEntry), so what a damaged pack claims is no allocation.
 constexpr uint64_t kMaxResourceSize = 1u << 30;
 
 // Null when the size is over the limit or the heap has no room; a resource

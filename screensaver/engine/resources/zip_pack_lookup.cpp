@@ -2,6 +2,7 @@
 
 #include "screensaver/engine/resources/buffer.h"
 #include "screensaver/engine/resources/path.h"
+#include "screensaver/ph/read_zip_entry.h"
 
 #include <minizip/unzip.h>
 
@@ -31,24 +32,16 @@ ZipPackLookup readCurrentEntry(unzFile pack, const unz_file_info64& info)
     result.outcome = ZipPackLookup::Unreadable;
     if (unzOpenCurrentFile(pack) != UNZ_OK)
         return result;
-    const uint64_t size = info.uncompressed_size;
-    void* buffer = size <= UINT32_MAX ? allocateResourceBuffer(size) : nullptr;
-    bool complete = false;
-    if (buffer != nullptr) {
-        const int read = size == 0 ? 0 : unzReadCurrentFile(pack, buffer, static_cast<unsigned>(size));
-        char extra;
-        // One more byte must not be there: the entry is longer than it claims otherwise.
-        complete = read >= 0 && static_cast<uint64_t>(read) == size &&
-                   unzReadCurrentFile(pack, &extra, 1) == 0;
-    }
+    ph::ZipEntryBytes entry;
+    const bool complete = ph::readZipEntry(pack, info.uncompressed_size, kMaxResourceSize, entry);
     const bool checksumHolds = unzCloseCurrentFile(pack) == UNZ_OK;
     if (!complete || !checksumHolds) {
-        freeResourceBuffer(buffer);
+        freeResourceBuffer(entry.bytes);
         return result;
     }
     result.outcome = ZipPackLookup::Read;
-    result.data = buffer;
-    result.size = static_cast<uint32_t>(size);
+    result.data = entry.bytes;
+    result.size = entry.size;
     return result;
 }
 

@@ -6,11 +6,16 @@ names at the two name limits and just past them (the framework's packs find
 names of up to 255 characters, minizip looks them up in a buffer of 257; the
 engine's find up to 259, in a buffer of 261), and a zip64 archive, whose
 records zipfile writes only for archives over 4 GiB, so it is put together
-here by hand. One forged seed is not a sound archive: its directory states
-nearly 4 GiB for a stored entry of 11 bytes, which no reader may take for the
-size of a buffer to fill.
+here by hand. The forged seeds are not sound archives: their entries claim
+sizes that their data cannot back (nearly 4 GiB in a zip64 directory for a
+stored entry of 11 bytes; 900 MiB for a stored entry of 4 in an archive of
+118 bytes; 100 MiB for 100 KiB of deflated noise, within deflate's ratio of
+its compressed size), and no reader may make a buffer of the claimed size
+before the bytes are there (the fuzz step runs these targets with a malloc
+limit below those claims).
 """
 import os
+import hashlib
 import struct
 import sys
 import zipfile
@@ -44,6 +49,35 @@ def zip64_archive(name, content, stated_size=None):
     return local + central + end64 + locator + end
 
 
+def with_claimed_size(archive, claimed):
+    """The archive with the uncompressed size of its one entry (and, when
+    stored, the compressed size too) stated as claimed in both headers."""
+    archive = bytearray(archive)
+    for signature, sizes_at in ((b"PK\x03\x04", 18), (b"PK\x01\x02", 20)):
+        at = archive.index(signature)
+        compressed, uncompressed = struct.unpack_from("<II", archive, at + sizes_at)
+        method = struct.unpack_from("<H", archive, at + sizes_at - 10)[0]
+        struct.pack_into("<II", archive, at + sizes_at,
+                         claimed if method == zipfile.ZIP_STORED else compressed, claimed)
+    return bytes(archive)
+
+
+def noise(count):
+    """Bytes deflate cannot shrink, the same in every run."""
+    out = bytearray()
+    block = 0
+    while len(out) < count:
+        out += hashlib.sha256(block.to_bytes(8, "little")).digest()
+        block += 1
+    return bytes(out[:count])
+
+
+def one_entry_zip(path, name, content, method):
+    write_zip(path, [(name, content, method)])
+    with open(path, "rb") as archive:
+        return archive.read()
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     text = b"a = 1\r\nb = 2\r\n" * 20
@@ -66,6 +100,13 @@ def main(folder):
                 sys.exit(f"{seed}: an entry does not read back")
     with open(os.path.join(folder, "forged_size.zip"), "wb") as out:
         out.write(zip64_archive("data/big.bin", b"zip64 sizes", stated_size=0xFDF41900))
+    for seed, content, method, claimed in (
+            ("claims_900_mib_stored.zip", b"tiny", zipfile.ZIP_STORED, 900 << 20),
+            ("claims_100_mib_deflated.zip", noise(100 << 10), zipfile.ZIP_DEFLATED, 100 << 20)):
+        path = os.path.join(folder, seed)
+        forged = with_claimed_size(one_entry_zip(path, "huge.bin", content, method), claimed)
+        with open(path, "wb") as out:
+            out.write(forged)
 
 
 if __name__ == "__main__":

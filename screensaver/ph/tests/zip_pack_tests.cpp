@@ -1,6 +1,8 @@
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/read_line.h"
+#include "screensaver/ph/tests/entry_claim_cases.h"
 #include "screensaver/ph/tests/file_system_fixture.h"
+#include "screensaver/ph/tests/heap_requests.h"
 #include "screensaver/ph/tests/stated_size_cases.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
@@ -104,6 +106,34 @@ TEST_F(PackTest, EntriesReadOnlyWhenTheirStatedSizesHold)
         for (const StatedSizeCase& c : statedSizeCases())
             EXPECT_EQ(read(fs, c.name), c.holds ? c.content : "<null>") << c.name << (nested ? " (nested)" : "");
         fs->unmount();
+    }
+}
+
+// What a read asks of the heap follows the bytes the entry really gives,
+// from a file or (nested) from memory: a claim its data cannot back fails
+// without a buffer of the claimed size, and long entries that hold read whole.
+TEST_F(PackTest, ReadsAskTheHeapOnlyForBytesThatArrive)
+{
+    for (const EntryClaimCase& c : entryClaimCases()) {
+        const std::string pack = std::string(c.name) + ".zip";
+        folder.write(pack, c.archive);
+        folder.write(pack + ".pak", ZipBuilder().add(pack + ".pak", c.archive).bytes());
+        for (const bool nested : {false, true}) {
+            ASSERT_TRUE(fs->mount(nested ? pack + ".pak" : pack, "", nested)) << c.name;
+            const HeapRequestWatch watch;
+            const std::string got = read(fs, c.name);
+            const size_t largest = watch.largest();
+            const uint64_t total = watch.total();
+            const std::string where = std::string(c.name) + (nested ? " (nested)" : "");
+            if (c.holds) {
+                EXPECT_EQ(got, c.content) << where;
+            } else {
+                EXPECT_EQ(got, "<null>") << where;
+                EXPECT_LE(largest, MostHeapRequestForAClaim) << where;
+                EXPECT_LE(total, MostHeapTotalForAClaim) << where;
+            }
+            fs->unmount();
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "screensaver/engine/resources/buffer.h"
 #include "screensaver/engine/resources/path.h"
 #include "screensaver/engine/resources/zip_pack_lookup.h"
+#include "screensaver/ph/tests/entry_claim_cases.h"
+#include "screensaver/ph/tests/heap_requests.h"
 #include "screensaver/ph/tests/stated_size_cases.h"
 #include "screensaver/ph/tests/temp_folder.h"
 #include "screensaver/ph/tests/zip_builder.h"
@@ -122,6 +124,30 @@ TEST_F(ZipPackLookupTest, EntriesReadOnlyWhenTheirStatedSizesHold)
             EXPECT_EQ(contentOf(found), c.content) << c.name;
         else
             EXPECT_EQ(found.data, nullptr) << c.name;
+        freeResourceBuffer(found.data);
+    }
+}
+
+// What a lookup asks of the heap follows the bytes the entry really gives: a
+// claim its data cannot back is unreadable without a buffer of the claimed
+// size, and long entries that hold read whole.
+TEST_F(ZipPackLookupTest, LookupsAskTheHeapOnlyForBytesThatArrive)
+{
+    for (const EntryClaimCase& c : entryClaimCases()) {
+        const std::string path = folder.write(std::string(c.name) + ".zip", c.archive);
+        const HeapRequestWatch watch;
+        const ZipPackLookup found = lookUpInZipPack(path, packEntryKey(c.name), false);
+        const size_t largest = watch.largest();
+        const uint64_t total = watch.total();
+        if (c.holds) {
+            ASSERT_EQ(found.outcome, ZipPackLookup::Read) << c.name;
+            EXPECT_EQ(contentOf(found), c.content) << c.name;
+        } else {
+            EXPECT_EQ(found.outcome, ZipPackLookup::Unreadable) << c.name;
+            EXPECT_EQ(found.data, nullptr) << c.name;
+            EXPECT_LE(largest, MostHeapRequestForAClaim) << c.name;
+            EXPECT_LE(total, MostHeapTotalForAClaim) << c.name;
+        }
         freeResourceBuffer(found.data);
     }
 }
