@@ -7,8 +7,8 @@
 // texture, destroys the videos, releases the textures and the pack. The
 // textures are made per round, as the player makes one per video.
 //   cinefeed_soak DLL ROUNDS WARM_UP_SECONDS [EVERY]
-// Rounds run for WARM_UP_SECONDS first (the platform's first allocations),
-// then ROUNDS more are counted. Prints the process's counters
+// Rounds run for WARM_UP_SECONDS, and for at least kLeastWarmUpRounds, first
+// (the platform's first allocations), then ROUNDS more are counted. Prints the process's counters
 // (process_counters.h) when the warm-up ends, every EVERY counted rounds
 // (default 100) and at the end:
 //   counters round=<counted rounds> ms=<since the first round> commit=<bytes> handles=<count>
@@ -28,6 +28,12 @@
 #include "testing/win/process_counters.h"
 
 using namespace lks::media::testing;
+
+// The platform's allocations settle after a number of rounds, not of
+// seconds: a loaded machine once did 103 rounds in a 30-s warm-up, and the
+// last megabyte of the platform's own came after it. Runs of 134 rounds and
+// more had it before their warm-up ended.
+constexpr long kLeastWarmUpRounds = 200;
 
 namespace {
 
@@ -183,7 +189,7 @@ int main(int argc, char** argv) {
     const Round round{api, render, device};
     const std::wstring diskVideo = widen(fixturePath("clip_32x24.ivf"));
     const std::wstring diskImage = widen(fixturePath("alpha_16x8.webp"));
-    while (!failure && GetTickCount() - start < warmUpSeconds * 1000.0) {
+    while (!failure && (GetTickCount() - start < warmUpSeconds * 1000.0 || warmUpRounds < kLeastWarmUpRounds)) {
       failure = round.run(L"soak.pack", diskVideo, diskImage);
       warmUpRounds += !failure;
     }

@@ -13,7 +13,7 @@ growth crosses its bound.
         its handles not at all.
     soak.py cinefeed --host HOST --dll DLL [--rounds 1000] [--warm-up 30] [--check]
         cinefeed_soak.cpp drives the plug-in through rounds of videos,
-        images and packs for the warm-up, then for the given number of
+        images and packs for the warm-up (and at least 200 rounds), then for the given number of
         rounds; the plug-in may grow by less than 1 MB over those, and its
         handles not at all.
     soak.py checker
