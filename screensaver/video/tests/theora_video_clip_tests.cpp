@@ -554,10 +554,13 @@ TEST_P(ClipTruncationTest, CutFilesShowEveryWholePictureAndNothingMore)
     ASSERT_LT(whole, 250);
     auto clip = openClip(bytes);
     // 25 s, a call per frame period: the first pass, the one wrap, then past
-    // the end.
+    // the end. A movie of one picture shows it once: the wrap asks for the
+    // index it already shows.
+    int previous = -1;
     for (int step = 0; step < 625; ++step) {
         const int index = step < whole ? step : step - whole;
-        const int expected = index < whole ? index : -1;
+        const int expected = index < whole && index != previous ? index : -1;
+        previous = index;
         auto picture = clip->frameAt((step + 0.5f) / 25);
         ASSERT_EQ(frameNumberOf(picture), expected) << "step " << step << " of " << whole << " pictures";
         if (picture) {
