@@ -49,11 +49,12 @@ MATCHED_SHARE = 0.8
 # predicts (the picture shown lags its update by up to a frame; the clock
 # runs in whole pictures).
 PACE_TOLERANCE_S = 0.5
-# The first timer tick jumps the movie's clock by the time since window
-# creation; until the clip has decoded that far the saver shows its blank
-# texture (a lead-in of white or black frames), then for a moment the last
-# picture decoded while it catches up. Frames that early after the first
-# picture may lag the clock.
+# The first frame shows the movie's first picture; the first timer tick
+# then jumps the movie's clock by the time since window creation, and until
+# the clip has decoded that far the saver keeps showing the last picture it
+# had. Frames that early after the first picture may lag the clock. (A saver
+# that shows a blank texture first gives a lead-in of white or black frames,
+# left aside.)
 START_UP_S = 3.0
 # A frame of the blank texture: every thumbnail pixel this close to white or
 # to black.
@@ -400,6 +401,8 @@ CHECKER_CASES = [
     ("the movie playing after a blank lead-in, wrapping once", played, None, RUN, True),
     ("the movie playing, two frames lost to garbage",
      lambda t: None if t in (RUN[8], RUN[13]) else played(t), None, RUN, True),
+    ("the movie's first picture at the start, in pace after the first tick's jump",
+     lambda t: 0.0 if t < 1 else t + 2.7, None, RUN, True),
     ("blank throughout", lambda t: "white", None, RUN, False),
     ("blank again after the movie started", lambda t: "white" if 9 < t < 14 else played(t), None, RUN, False),
     ("frozen on one picture", after_lead_in(lambda t: 2.4), None, RUN, False),
