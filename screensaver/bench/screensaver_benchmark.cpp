@@ -292,10 +292,10 @@ int main(int argc, char** argv)
     // first timer tick counts from the window's creation, so the clock starts
     // as far into the movie as start-up took), in the rest of the first pass
     // (decoding ahead of the clock ten pictures at a time) and in later
-    // passes (one picture decoded per new index). Picture 0 is never shown.
+    // passes (one picture decoded per new index). -1: nothing shown yet.
     SkipCounts skips;
-    int32_t shown = std::max(pictures->lastPictureNumber, 0);
-    skips.atStartUp = shown > 1 ? uint32_t(shown - 1) : 0;
+    int32_t shown = pictures->lastPictureNumber;
+    skips.atStartUp = shown > 0 ? uint32_t(shown) : 0;
     bool firstChange = true;
     bool wrapped = false;
     // The own work of the first pass, taken when the movie first starts over.
@@ -329,12 +329,12 @@ int main(int argc, char** argv)
         if (number < 0 || number == shown)
             continue;
         // A lower number is the movie starting over: counting starts again
-        // after picture 0.
+        // from picture 0.
         const bool startedOver = number < shown;
         if (startedOver && !wrapped)
             firstPass = ownWorkSoFar(pictures->picturesHandedOut - 1);
         wrapped = wrapped || startedOver;
-        const int32_t previous = startedOver ? 0 : shown;
+        const int32_t previous = startedOver ? -1 : shown;
         const uint32_t missed = number > previous + 1 ? uint32_t(number - previous - 1) : 0;
         (firstChange ? skips.atStartUp : wrapped ? skips.inLaterPasses : skips.inFirstPass) += missed;
         firstChange = false;

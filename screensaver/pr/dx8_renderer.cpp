@@ -3,9 +3,13 @@
 #include "screensaver/ph/log_line.h"
 
 #include <cstring>
+#include <vector>
 
 namespace pr {
 namespace {
+
+// A8R8G8B8: alpha 0xFF, red, green and blue 0.
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 DX8Renderer* theRenderer = nullptr;
 
@@ -59,13 +63,15 @@ DX8Texture* DX8Renderer::createVideoTexture(int32_t width, int32_t height)
     DX8Texture* texture = createTexture(width, height);
     if (texture == nullptr)
         return nullptr;
-    // Opaque white everywhere: the picture covers only the top-left part,
-    // and the rest must not show as transparent.
+    // Opaque black everywhere, the colour of the cleared screen: it shows
+    // until the movie's first picture is written, and a screen saver must
+    // not start with a white flash. The picture covers only the top-left
+    // part; the rest must not show as transparent either.
     // Row by row at the locked pitch, which is at least width × 4 bytes.
     if (uint8_t* texels = texture->lock(0, 0, 0, 0, Texture::kLockWrite)) {
+        const std::vector<uint32_t> blackRow(size_t(texture->surfaceWidth()), kOpaqueBlack);
         for (int32_t row = 0; row < texture->surfaceHeight(); ++row)
-            std::memset(texels + size_t(row) * texture->lockedPitch(), 0xFF,
-                        size_t(texture->surfaceWidth()) * 4);
+            std::memcpy(texels + size_t(row) * texture->lockedPitch(), blackRow.data(), blackRow.size() * 4);
         texture->unlock();
     }
     return texture;

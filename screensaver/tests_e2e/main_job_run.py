@@ -49,14 +49,15 @@ MATCHED_SHARE = 0.8
 # predicts (the picture shown lags its update by up to a frame; the clock
 # runs in whole pictures).
 PACE_TOLERANCE_S = 0.5
-# The first timer tick jumps the movie's clock by the time since window
-# creation; until the clip has decoded that far the saver shows its blank
-# texture (a lead-in of white or black frames), then for a moment the last
-# picture decoded while it catches up. Frames that early after the first
-# picture may lag the clock.
+# The first frame shows the movie's first picture; the first timer tick
+# then jumps the movie's clock by the time since window creation, and until
+# the clip has decoded that far the saver keeps showing the last picture it
+# had. Frames that early after the first picture may lag the clock. (A saver
+# that shows a blank texture first gives a lead-in of black frames, left
+# aside; a white frame anywhere is a flash the judge turns down.)
 START_UP_S = 3.0
-# A frame of the blank texture: every thumbnail pixel this close to white or
-# to black.
+# A frame of the blank texture: every thumbnail pixel this close to black
+# (and a white flash: every pixel this close to white).
 BLANK_LEVELS = 8
 # Frames after the lead-in the judge needs at the least.
 LEAST_FRAMES = 5
@@ -212,14 +213,20 @@ def small_grey(image, width, height):
 
 
 def blank_record(record):
-    """Whether the probe's samples of a present show the blank texture."""
+    """Whether the probe's samples of a present show a blank screen (black,
+    or a white flash)."""
     return record.samples is not None and any(
         all(near(sample, level, BLANK_LEVELS) for sample in record.samples) for level in (WHITE, BLACK))
 
 
 def blank(picture):
-    """Whether a thumbnail is all white or all black."""
-    return min(picture) >= 255 - BLANK_LEVELS or max(picture) <= BLANK_LEVELS
+    """Whether a thumbnail is all black."""
+    return max(picture) <= BLANK_LEVELS
+
+
+def white(picture):
+    """Whether a thumbnail is all white: a flash."""
+    return min(picture) >= 255 - BLANK_LEVELS
 
 
 def difference(a, b):
@@ -331,6 +338,10 @@ def judge_frames(matcher, frames):
                       "pace with the clock%s; the movie wrapped %d times" % (
                           lead_in, len(judged), len(clear), len(in_pace),
                           " (%.2f s of movie a second)" % pace if pace else "", wraps)
+    flash = next((t for t, picture in frames if white(picture)), None)
+    if flash is not None:
+        verdict.problem = "the frame at %.2f s is white: the saver flashed white" % (flash / 1000.0)
+        return verdict
     if len(judged) < LEAST_FRAMES:
         verdict.problem = "only %d frames after %d blank ones" % (len(judged), lead_in)
         return verdict
@@ -372,11 +383,11 @@ WRONG_LAYOUTS = {
 
 
 def played(t):
-    """A saver playing the movie: the blank texture until the clip has
+    """A saver playing the movie: the black texture until the clip has
     decoded as far as the first tick jumped (2.7 s, the time since window
     creation), a frame of catching up that lags, then in pace."""
     if t < 5:
-        return "white"
+        return "black"
     return t + 2.7 - (0.8 if t < 6 else 0)
 
 
@@ -388,9 +399,9 @@ def mirrored(picture, w, h):
     return b"".join(picture[row * w:(row + 1) * w][::-1] for row in range(h))
 
 
-# (what, movie time at probe time t in s, "white" for the blank texture or
-# None for a garbage frame, how the frame is drawn, probe times in s,
-# whether the judge accepts)
+# (what, movie time at probe time t in s, "black" for the blank texture,
+# "white" for a flash or None for a garbage frame, how the frame is drawn,
+# probe times in s, whether the judge accepts)
 RUN = [t + 0.013 * (t % 3) for t in range(20)]
 
 
@@ -402,12 +413,16 @@ CHECKER_CASES = [
     ("the movie playing after a blank lead-in, wrapping once", played, None, RUN, True),
     ("the movie playing, two frames lost to garbage",
      lambda t: None if t in (RUN[8], RUN[13]) else played(t), None, RUN, True),
-    ("blank throughout", lambda t: "white", None, RUN, False),
-    ("blank again after the movie started", lambda t: "white" if 9 < t < 14 else played(t), None, RUN, False),
+    ("the movie's first picture at the start, in pace after the first tick's jump",
+     lambda t: 0.0 if t < 1 else t + 2.7, None, RUN, True),
+    ("blank throughout", lambda t: "black", None, RUN, False),
+    ("blank again after the movie started", lambda t: "black" if 9 < t < 14 else played(t), None, RUN, False),
+    ("a white flash before the movie", lambda t: "white" if t < 2 else played(t), None, RUN, False),
+    ("a white flash in the middle", lambda t: "white" if 11 < t < 12.5 else played(t), None, RUN, False),
     ("frozen on one picture", after_lead_in(lambda t: 2.4), None, RUN, False),
     ("playing backwards", after_lead_in(lambda t: (18.0 - t) % 10), None, RUN, False),
     ("playing at double speed", after_lead_in(lambda t: 2 * t), None, RUN, False),
-    ("holding the last picture instead of wrapping", lambda t: min(played(t), 9.98) if t >= 5 else "white", None,
+    ("holding the last picture instead of wrapping", lambda t: min(played(t), 9.98) if t >= 5 else "black", None,
      RUN, False),
     ("too short a run to wrap", after_lead_in(lambda t: t - 5), None, RUN[:15], False),
     ("jumping back in the middle", after_lead_in(lambda t: played(t) - (3 if t > 12 else 0)), None, RUN, False),
@@ -438,6 +453,8 @@ def run_checker(argv):
             return black
         if seconds == "white":
             return bytes([255]) * (w * h)
+        if seconds == "black":
+            return black
         index = int(round(seconds * matcher.rate)) % matcher.count
         picture = (wrong[drawing] if drawing in wrong else matcher.pictures)[index]
         if drawing == "flipped":

@@ -240,8 +240,8 @@ def back_buffer_problem(records, size):
 
 def judge_movie_run(records, size, colour_ms=1000):
     """What is wrong with a full run's frames, or None: every back buffer is
-    `size`; after a lead-in of black or white (the device's first clear and
-    the movie's texture before its first picture) every frame shows the
+    `size`; after a lead-in of black (the device's first clear, and the
+    movie's texture before its first picture: never white) every frame shows the
     movie, one colour edge to edge but for its band; the colours come in the
     movie's order, all four of them, and the movie wraps from its end back
     to red. Each colour lasts `colour_ms`: every run of a colour but the
@@ -264,7 +264,7 @@ def judge_movie_run(records, size, colour_ms=1000):
     if first is None:
         return "no frame showed the movie (first: %s)" % describe(records[0])
     for record in records[:first]:
-        if not (uniform(record, BLACK, 8) or uniform(record, WHITE)):
+        if not uniform(record, BLACK, 8):
             return "before the movie: %s" % describe(record)
     for record in records[first:]:
         if not movie_frame(record):
@@ -727,7 +727,9 @@ def key_frames_only(t):
 CHECKER_CASES = [
     # (what, frames as played() gives them, size of the frames, colour length in ms, whether the judge accepts)
     ("the movie with a lead-in, all four colours and a wrap",
-     played(lambda t: t - 80, lead_in=["black", "white"]), (100, 80), 1000, True),
+     played(lambda t: t - 80, lead_in=["black", "black"]), (100, 80), 1000, True),
+    ("a white flash before the movie", played(lambda t: t - 80, lead_in=["black", "white"]), (100, 80), 1000,
+     False),
     ("starting late in the movie", played(lambda t: t + 1500), (100, 80), 1000, True),
     ("six-second colours at three presents a second", played(end=30000, step=333, colour_ms=6000), (100, 80),
      6000, True),
@@ -889,12 +891,132 @@ def case_checker(args):
     check(not failures, "; ".join(failures))
 
 
+# ---------------------------------------------------------------- the start
+
+# The start movie: its first picture blue, every later one red, five
+# pictures a second (each one lasts 200 ms, long enough to be presented
+# however the timer ticks), two seconds long, so that it wraps every two
+# seconds.
+START_RATE = 5
+START_SECONDS = 2
+START_FIRST, START_LATER = "blue", "red"
+START_SIZE = (160, 120)
+# Wraps whose first picture must be seen before the run is judged.
+START_WRAPS = 2
+
+
+def make_start_movie(path):
+    inputs = []
+    for name, seconds in ((START_FIRST, 1 / START_RATE), (START_LATER, START_SECONDS - 1 / START_RATE)):
+        inputs += ["-f", "lavfi", "-i", "color=c=0x%02X%02X%02X:s=%dx%d:r=%d:d=%g" % (
+            *COLOURS[name], *START_SIZE, START_RATE, seconds)]
+    # The noise keeps repeated pictures from being stored as empty packets.
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *inputs, "-filter_complex",
+                    "[0:v][1:v]concat=n=2:v=1:a=0,noise=alls=6:allf=t[v]", "-map", "[v]",
+                    "-c:v", "libtheora", "-q:v", "8", "-g", str(START_RATE * START_SECONDS), path], check=True)
+
+
+def start_picture(record):
+    """START_FIRST or START_LATER when the present shows that picture of the
+    start movie edge to edge, else None."""
+    for name in (START_FIRST, START_LATER):
+        if uniform(record, COLOURS[name]):
+            return name
+    return None
+
+
+def judge_start(records, wraps=START_WRAPS):
+    """What is wrong with the start of a run of the start movie, or None:
+    every present before the first picture is black (nothing of a blank
+    texture, white or otherwise); the first picture presented is the movie's
+    first; every present after it shows the movie; and the movie's first
+    picture comes back on `wraps` wraps, after the later pictures."""
+    if not records:
+        return "the probe saw no presents"
+    first = next((n for n, r in enumerate(records) if start_picture(r)), None)
+    if first is None:
+        return "no present showed the movie (first: %s)" % describe(records[0])
+    for record in records[:first]:
+        if not uniform(record, BLACK, 8):
+            return "before the movie's first picture: %s" % describe(record)
+    if start_picture(records[first]) != START_FIRST:
+        return "the first picture presented is a later one (%s), not the movie's first (%s): %s" % (
+            start_picture(records[first]), START_FIRST, describe(records[first]))
+    shown = []
+    for record in records[first:]:
+        name = start_picture(record)
+        if not name:
+            return "a present after the start that shows no picture of the movie: %s" % describe(record)
+        if not shown or shown[-1] != name:
+            shown.append(name)
+    seen = shown[1:].count(START_FIRST)
+    if seen < wraps:
+        return "the movie's first picture came back on %d wraps, expected %d: %s" % (seen, wraps, " ".join(shown))
+    return None
+
+
+def painted(record, colour):
+    """A copy of a probe record whose samples all show `colour`."""
+    copy = Record("t=%d present=%d size=%dx%d format=%d grid=5x5 samples=none" % (
+        record.t, record.present, record.width, record.height, record.format))
+    copy.samples = [colour] * (GRID * GRID)
+    return copy
+
+
+def start_judge_problems(records):
+    """The judge on the run's own records made into broken starts: it must
+    turn each one down. What it let through, as text."""
+    first = next(n for n, r in enumerate(records) if start_picture(r))
+    later = next(n for n in range(first, len(records)) if start_picture(records[n]) == START_LATER)
+    first_again = next(n for n in range(later, len(records)) if start_picture(records[n]) == START_FIRST)
+    broken = {
+        "a white texture before the first picture":
+            records[:first] + [painted(records[first], WHITE)] + records[first:],
+        "the first picture skipped": records[:first] + records[later:],
+        "the first picture skipped on every wrap":
+            records[:later] + [r if start_picture(r) != START_FIRST else painted(r, COLOURS[START_LATER])
+                               for r in records[later:]],
+        "a frame of neither picture after the start":
+            records[:first_again] + [painted(records[first_again], BLACK)] + records[first_again:],
+    }
+    return ["%s" % what for what, run in broken.items() if judge_start(run) is None]
+
+
+def case_start(args):
+    """The saver started full screen: black until the movie's first picture,
+    which is the first picture presented, and which every wrap shows again."""
+    saver = Saver(args, "start")
+    make_start_movie(os.path.join(saver.folder, "movie.ogv"))
+    saver.configure(extra_line="current_scr = movie.ogv")
+    saver.start("/s")
+    try:
+        check(wait_for_window(saver), "the saver's window with the application window inside never appeared")
+        budget = (30 + (START_WRAPS + 1) * START_SECONDS) * patience(args)
+        wait_for(lambda: judge_start(saver.records()) is None or not saver.running(), budget, step=0.5)
+        records = saver.records()
+        check(saver.running(), "the saver ended by itself")
+        problem = judge_start(records)
+        check(problem is None, problem)
+        let_through = start_judge_problems(records)
+        check(not let_through, "the start's judge let broken starts through: %s" % "; ".join(let_through))
+        first = next(n for n, r in enumerate(records) if start_picture(r))
+        back = [r.t for r, before in zip(records[first + 1:], records[first:])
+                if start_picture(r) == START_FIRST and start_picture(before) == START_LATER]
+        print("start: %d black presents, then the movie's first picture at %d ms (present %d); of %d presents, "
+              "the first picture again from %s ms" % (first, records[first].t, records[first].present, len(records),
+                                                      ", ".join(map(str, back))))
+        close_with_key(saver)
+    finally:
+        saver.kill()
+
+
 CASES = {
     "full-run": case_full_run,
     "input-closes": case_input_closes,
     "failures": case_failures,
     "no-device": case_no_device,
     "preview": case_preview,
+    "start": case_start,
     "checker": case_checker,
 }
 # Each failure case alone too.

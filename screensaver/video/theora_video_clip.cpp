@@ -428,9 +428,12 @@ uint32_t TheoraVideoClip::indexAt(float time) const
 }
 
 // The clock's rule for both answers: the picture at `time` decoded into
-// planes_, with its index, or false when there is nothing new to show. The
-// read-ahead after it decodes nothing (only pictures behind the clock, and
-// this one was the last), so planes_ still hold the picture when it returns.
+// planes_, with its index, or false when there is nothing new to show. A
+// picture comes only when the index changes; picture 0 is no exception, so
+// the first call shows the movie's first picture, and so does every wrap
+// back to it. The read-ahead after it decodes nothing (only pictures behind
+// the clock, and this one was the last), so planes_ still hold the picture
+// when it returns.
 bool TheoraVideoClip::decodePictureAt(float time, uint32_t& index)
 {
     if (!videoStream_)
@@ -438,7 +441,7 @@ bool TheoraVideoClip::decodePictureAt(float time, uint32_t& index)
     if (duration_ > 0 && time > duration_)
         time -= duration_;
     index = indexAt(time);
-    if (index == 0 || index == static_cast<uint32_t>(lastIndex_))
+    if (index == static_cast<uint32_t>(lastIndex_))
         return false;
     if (index < static_cast<uint32_t>(lastIndex_))
         rewindPaused_ = false; // the clock went back: a failed rewind may work now

@@ -133,7 +133,8 @@ TEST(FrameConversionTest, PictureFillsTheTopLeftOfALargerSurface)
         for (uint32_t x = 0; x < width; ++x)
             words[y * width + x] = word(16 + (x + y) % 220, (x * 3) & 0xFF, (y * 5) & 0xFF);
     }
-    // Opaque white, as a new video texture is filled.
+    // All ones: a texel written outside the picture would show as
+    // something else.
     std::vector<uint8_t> surface(surfaceWidth * surfaceHeight * 4, 0xFF);
     const int32_t pitch = static_cast<int32_t>(surfaceWidth * 4);
     pr::convertYCbCrFrame(words.data(), width, height, surface.data(), pitch);

@@ -134,8 +134,7 @@ void expectEveryPictureMatchesReference(const std::string& movie, const std::str
     const std::vector<uint32_t> sums = referenceChecksums(reference);
     ASSERT_FALSE(sums.empty());
     const wf::FrameSize size = clip->frameSize();
-    // Picture 0 is never handed out by time.
-    for (size_t index = 1; index < sums.size(); ++index) {
+    for (size_t index = 0; index < sums.size(); ++index) {
         auto picture = clip->frameAt((index + 0.5f) / 25.0f);
         ASSERT_TRUE(picture) << movie << " picture " << index;
         ASSERT_EQ(frameNumberOf(picture), static_cast<int>(index));
@@ -170,16 +169,18 @@ TEST(ClipTimingTest, PictureIndexFollowsTheClockAt25PerSecond)
 {
     auto clip = openFixture(kChanging);
     const TimingStep steps[] = {
-        {0.03f, -1}, // index 0 is never handed out
+        {0.0f, 0},   // the first call shows the first picture at once
+        {0.03f, -1}, // same index as last time
         {0.05f, 1},
-        {0.07f, -1}, // same index as last time
+        {0.07f, -1},
         {0.09f, 2},
         {0.41f, 10}, // skipping ahead within the decoded pictures
         {0.10f, 2},  // back again
+        {0.01f, 0},  // back to the start: the first picture again
         {1.0f, -1},  // beyond the decoded pictures: nothing, but decoding catches up
         {1.05f, 26},
         {-0.5f, -1}, // negative time: an index far out of range
-        {std::nanf(""), -1},
+        {std::nanf(""), 0}, // NaN and times beyond any index convert to index 0
         {1e30f, -1},
     };
     for (const TimingStep& step : steps)
@@ -209,6 +210,10 @@ TEST(ClipTimingTest, DurationIsKnownAtTheEndAndTheClockWrapsOnce)
     EXPECT_EQ(clip->duration(), 10.0f);
     EXPECT_EQ(frameNumberOf(clip->frameAt(10.5f)), 12);
     EXPECT_EQ(frameNumberOf(clip->frameAt(9.98f)), 249);
+    // The wrap shows the first picture for its own period, not the last one
+    // a period longer.
+    EXPECT_EQ(frameNumberOf(clip->frameAt(10.01f)), 0);
+    EXPECT_EQ(frameNumberOf(clip->frameAt(10.03f)), -1);
     EXPECT_EQ(frameNumberOf(clip->frameAt(10.05f)), 1);
     // Wrapped once only: 25 s is 15 s after one wrap, past the last picture.
     EXPECT_EQ(frameNumberOf(clip->frameAt(25.0f)), -1);
@@ -231,7 +236,7 @@ public:
         const float ticks = std::trunc(time * 25.0f);
         const uint32_t index = ticks > -9.2e18f && ticks < 9.2e18f
             ? static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ticks))) : 0;
-        if (index == 0 || index == static_cast<uint32_t>(last_))
+        if (index == static_cast<uint32_t>(last_))
             return -1;
         last_ = static_cast<int32_t>(index);
         const int result = index < uint32_t(have_) ? static_cast<int>(index) : -1;
@@ -495,16 +500,17 @@ TEST_P(ClipRewoundOpeningTest, EveryPassDecodesAMovieWithoutItsKeyframeAlike)
     auto clip = openClip(withoutFirstKeyframe(fixtureBytes(kChanging), GetParam().emptied));
     ASSERT_TRUE(clip->isOpen());
     // The next keyframe is picture 29 or 30: forty pictures reach past it.
+    // The first of them decodes against nothing at all, on every pass.
     std::vector<uint32_t> firstPass;
     for (int pass = 0; pass < 3; ++pass) {
-        for (int index = 1; index <= 40; ++index) {
+        for (int index = 0; index <= 40; ++index) {
             auto picture = clip->frameAt((index + 0.5f) / 25);
             ASSERT_EQ(frameNumberOf(picture), index) << "pass " << pass;
             const uint32_t sum = yuv420Checksum(*picture, 48, 32);
             if (pass == 0)
                 firstPass.push_back(sum);
             else
-                ASSERT_EQ(sum, firstPass[index - 1]) << "pass " << pass << " picture " << index;
+                ASSERT_EQ(sum, firstPass[index]) << "pass " << pass << " picture " << index;
         }
     }
 }
@@ -548,10 +554,13 @@ TEST_P(ClipTruncationTest, CutFilesShowEveryWholePictureAndNothingMore)
     ASSERT_LT(whole, 250);
     auto clip = openClip(bytes);
     // 25 s, a call per frame period: the first pass, the one wrap, then past
-    // the end.
+    // the end. A movie of one picture shows it once: the wrap asks for the
+    // index it already shows.
+    int previous = -1;
     for (int step = 0; step < 625; ++step) {
         const int index = step < whole ? step : step - whole;
-        const int expected = index >= 1 && index < whole ? index : -1;
+        const int expected = index < whole && index != previous ? index : -1;
+        previous = index;
         auto picture = clip->frameAt((step + 0.5f) / 25);
         ASSERT_EQ(frameNumberOf(picture), expected) << "step " << step << " of " << whole << " pictures";
         if (picture) {
@@ -573,7 +582,7 @@ TEST(ClipTruncationTest, InputCutInsideTheHeadersGivesNoPicture)
     bytes.resize(2000); // the setup header is about 2.5 KB into the file
     auto clip = openClip(bytes);
     EXPECT_TRUE(clip->isOpen());
-    for (float t = 0.05f; t < 3; t += 0.04f)
+    for (float t = 0.01f; t < 3; t += 0.04f)
         ASSERT_FALSE(clip->frameAt(t));
 }
 

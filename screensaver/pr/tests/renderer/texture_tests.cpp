@@ -21,7 +21,9 @@ uint32_t texelAt(pr::DX8Texture& texture, int32_t x, int32_t y)
     return argb;
 }
 
-TEST_F(TextureTest, VideoTextureStartsOpaqueWhiteOverTheWholeSurface)
+// Black, as the cleared screen is: what shows before the movie's first
+// picture is written, and round it on a device that rounds the surface up.
+TEST_F(TextureTest, VideoTextureStartsOpaqueBlackOverTheWholeSurface)
 {
     RoundingDevice rounding;
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
@@ -36,12 +38,15 @@ TEST_F(TextureTest, VideoTextureStartsOpaqueWhiteOverTheWholeSurface)
     ASSERT_NE(texels, nullptr);
     EXPECT_TRUE(texture->isLocked());
     int32_t pitch = texture->lockedPitch();
-    size_t notWhite = 0;
+    size_t notBlack = 0;
+    uint32_t texel;
     for (int32_t y = 0; y < texture->surfaceHeight(); ++y)
-        for (int32_t x = 0; x < texture->surfaceWidth() * 4; ++x)
-            notWhite += texels[y * pitch + x] != 0xFF;
+        for (int32_t x = 0; x < texture->surfaceWidth(); ++x) {
+            std::memcpy(&texel, texels + y * pitch + x * 4, 4);
+            notBlack += texel != 0xFF000000u;
+        }
     texture->unlock();
-    EXPECT_EQ(notWhite, 0u);
+    EXPECT_EQ(notBlack, 0u);
     EXPECT_FALSE(texture->isLocked());
 }
 
@@ -76,7 +81,7 @@ void writePicture(pr::DX8Texture& texture, const std::vector<uint32_t>& frame, W
 
 class VideoTextureWriteTest : public RendererTest, public testing::WithParamInterface<WriteWay> {};
 
-TEST_P(VideoTextureWriteTest, FillsThePictureAndLeavesTheRestWhite)
+TEST_P(VideoTextureWriteTest, FillsThePictureAndLeavesTheRestBlack)
 {
     RoundingDevice rounding;
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
@@ -97,20 +102,20 @@ TEST_P(VideoTextureWriteTest, FillsThePictureAndLeavesTheRestWhite)
         wrongRows += std::memcmp(texels + y * pitch, expected.data(), expected.size()) != 0;
     }
     EXPECT_EQ(wrongRows, 0u);
-    uint32_t white;
-    size_t notWhite = 0;
+    uint32_t texel;
+    size_t notBlack = 0;
     for (int32_t y = 0; y < texture->surfaceHeight(); ++y)
         for (int32_t x = y < 240 ? 320 : 0; x < texture->surfaceWidth(); ++x) {
-            std::memcpy(&white, texels + y * pitch + x * 4, 4);
-            notWhite += white != 0xFFFFFFFF;
+            std::memcpy(&texel, texels + y * pitch + x * 4, 4);
+            notBlack += texel != 0xFF000000u;
         }
     texture->unlock();
-    EXPECT_EQ(notWhite, 0u);
-    EXPECT_EQ(texelAt(*texture.get(), 400, 10), 0xFFFFFFFFu);
-    // (16, 128, 128) is black, alpha untouched.
-    frame[0] = 16 << 16 | 128 << 8 | 128;
+    EXPECT_EQ(notBlack, 0u);
+    EXPECT_EQ(texelAt(*texture.get(), 400, 10), 0xFF000000u);
+    // (235, 128, 128) is white, alpha untouched.
+    frame[0] = 235 << 16 | 128 << 8 | 128;
     writePicture(*texture.get(), frame, GetParam());
-    EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFF000000u);
+    EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFFFFFFFFu);
 }
 
 // A device whose size limit cuts textures to half the size asked for.

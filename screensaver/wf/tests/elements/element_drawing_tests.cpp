@@ -196,13 +196,14 @@ uint32_t texelOf(pr::VideoTexture& texture, int32_t x, int32_t y)
     return texel;
 }
 
-bool allWhite(pr::VideoTexture& texture, int32_t width, int32_t height)
+// Every texel of the picture's area opaque black, the new texture's fill.
+bool allBlack(pr::VideoTexture& texture, int32_t width, int32_t height)
 {
     for (int32_t y = 0; y < height; y += 7)
         for (int32_t x = 0; x < width; x += 7)
-            if (texelOf(texture, x, y) != 0xFFFFFFFFu)
+            if (texelOf(texture, x, y) != 0xFF000000u)
                 return false;
-    return texelOf(texture, width - 1, height - 1) == 0xFFFFFFFFu;
+    return texelOf(texture, width - 1, height - 1) == 0xFF000000u;
 }
 
 bool reddish(uint32_t texel)
@@ -210,18 +211,15 @@ bool reddish(uint32_t texel)
     return ((texel >> 16) & 0xFF) > 200 && ((texel >> 8) & 0xFF) < 60 && (texel & 0xFF) < 60;
 }
 
-TEST_F(StartedApplication, MovieTextureStaysWhiteUntilTheFirstPictureIsDue)
+TEST_F(StartedApplication, MovieTextureIsBlackUntilTheFirstPictureWhichShowsAtOnce)
 {
     ph::Pointer<wf::MovieElement> movie(new wf::MovieElement, ph::adopt);
     movie->open(COLOURS_FIXTURE, "");
     ASSERT_TRUE(movie->loaded());
     ASSERT_NE(movie->texture(), nullptr);
-    EXPECT_TRUE(allWhite(*movie->texture(), 64, 48)) << "a new texture is white";
+    EXPECT_TRUE(allBlack(*movie->texture(), 64, 48)) << "a new texture is black";
 
-    movie->update(0.02f); // half of the first 1/25 s: picture 0 is never shown
-    EXPECT_TRUE(allWhite(*movie->texture(), 64, 48)) << "still white before the first frame period";
-
-    movie->update(0.1f);
+    movie->update(0.02f); // within the first 1/25 s: the movie's first picture
     EXPECT_TRUE(reddish(texelOf(*movie->texture(), 32, 24))) << std::hex << texelOf(*movie->texture(), 32, 24);
     EXPECT_TRUE(reddish(texelOf(*movie->texture(), 63, 47))) << "the picture reaches its last texel";
 }
@@ -265,7 +263,7 @@ TEST_F(StartedApplication, MovieUploadsNothingWithoutAWholePicture)
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(movie->update(0.1f)) << c.what;
         EXPECT_EQ(clip->asked, 3) << c.what;
-        EXPECT_TRUE(allWhite(*movie->texture(), 64, 48)) << c.what;
+        EXPECT_TRUE(allBlack(*movie->texture(), 64, 48)) << c.what;
     }
 }
 
