@@ -148,7 +148,7 @@ def is_signed(image):
     return len(image.directories) > 4 and image.directories[4][1] != 0
 
 
-def signature_problems(dist, deliverables, unsigned, trust, signer):
+def signature_problems(dist, deliverables, unsigned, trust, tsa_trust, signer):
     """Signed through by the signer BUILDINFO names, each signature removable
     to the build's unsigned bytes; or signed not at all."""
     signed = [name for name in deliverables if is_signed(PeImage(os.path.join(dist, name)))]
@@ -164,6 +164,8 @@ def signature_problems(dist, deliverables, unsigned, trust, signer):
     verify = ["osslsigncode", "verify", "-require-leaf-hash", "sha256:" + fingerprint.replace(":", "")]
     if trust:
         verify += ["-CAfile", trust]
+    if tsa_trust:
+        verify += ["-TSA-CAfile", tsa_trust]
     with tempfile.TemporaryDirectory() as work:
         for name in signed:
             path = os.path.join(dist, name)
@@ -178,6 +180,11 @@ def signature_problems(dist, deliverables, unsigned, trust, signer):
                 fail("carries more than one signature")
             if not re.search(r"^Message digest algorithm\s*: SHA256$", report, re.M):
                 fail("is not signed with SHA-256")
+            # A timestamp that does not verify leaves the signature valid only
+            # until the certificate expires; osslsigncode says so and passes.
+            timestamp = re.search(r"^Timestamp Server Signature verification: (.*)$", report, re.M)
+            if timestamp and timestamp.group(1).strip() != "ok":
+                fail(f"its timestamp does not verify ({timestamp.group(1).strip()})")
             subjects = certificates_in_signature(path, work)
             if subjects.get(fingerprint) != subject:
                 fail(f"its signer's subject is {subjects.get(fingerprint)!r}; BUILDINFO says {subject!r}")
@@ -235,10 +242,10 @@ def version_problems(file_name, image, identity, version, described):
 
 
 def check(dist, built, triple, forbidden_paths, identity, version, described, unsigned=None, trust=None,
-          signer=None):
+          tsa_trust=None, signer=None):
     deliverables, problems = dist_contents(dist)
     problems += checksum_problems(dist)
-    problems += signature_problems(dist, deliverables, unsigned, trust, signer or {})
+    problems += signature_problems(dist, deliverables, unsigned, trust, tsa_trust, signer or {})
     if described is None:
         problems.append("dist/BUILDINFO names no source for this build")
     for name in LISTS:
@@ -341,11 +348,13 @@ def main():
     parser.add_argument("--unsigned", help="the build's unsigned shipped files, for a signed dist/<arch>/")
     parser.add_argument("--trust", help="certificate authorities a signature may chain to "
                                         "(default: osslsigncode's, the system's)")
+    parser.add_argument("--tsa-trust", help="certificate authorities a timestamp may chain to (default: the system's)")
     args = parser.parse_args()
     buildinfo = os.path.join(args.dist, "..", "BUILDINFO")
     described = source_version(buildinfo, args.arch) if os.path.isfile(buildinfo) else None
     problems = check(args.dist, args.built, args.triple, args.forbid, read_identity(args.identity),
-                     args.version, described, args.unsigned, args.trust, buildinfo_section(buildinfo, args.arch))
+                     args.version, described, args.unsigned, args.trust, args.tsa_trust,
+                     buildinfo_section(buildinfo, args.arch))
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
