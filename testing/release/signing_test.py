@@ -198,11 +198,20 @@ class Fixture:
         return values
 
     def copy(self):
-        """A fresh copy of dist/<arch>/ with BUILDINFO: <root>/<arch>."""
+        """A fresh unsigned copy of dist/<arch>/ with BUILDINFO, as the build
+        wrote them (also when dist/ itself is signed): <root>/<arch>."""
         self.copies += 1
         root = os.path.join(self.work, f"copy-{self.copies}")
-        shutil.copytree(self.args.dist, os.path.join(root, self.arch))
-        shutil.copy(os.path.join(self.args.dist, "..", "BUILDINFO"), root)
+        for name in snapshot(self.args.dist):
+            os.makedirs(os.path.dirname(os.path.join(root, self.arch, name)), exist_ok=True)
+            shutil.copy(os.path.join(self.unsigned, name), os.path.join(root, self.arch, name))
+        section = None
+        with open(os.path.join(self.args.dist, "..", "BUILDINFO")) as f, \
+                open(os.path.join(root, "BUILDINFO"), "w") as g:
+            for line in f:
+                section = line.strip() if line.startswith("[") else section
+                if not (section == f"[{self.arch}]" and line.startswith("signer ")):
+                    g.write(line)
         return root
 
     def sign(self, folders, variables):
@@ -388,7 +397,7 @@ def check_release_check(fixture, signed_root):
         rewrite_sums(folder)
 
     def old_sums(folder):
-        shutil.copy(os.path.join(fixture.args.dist, "SHA256SUMS"), folder)
+        shutil.copy(os.path.join(unsigned, "SHA256SUMS"), folder)
 
     def edit_buildinfo(pattern, replacement):
         def edit(folder):
@@ -439,15 +448,16 @@ def check_release_check(fixture, signed_root):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--sign", required=True, help="scripts/sign.sh")
-    parser.add_argument("--dist", required=True, help="dist/<arch>, built and unsigned")
+    parser.add_argument("--dist", required=True, help="dist/<arch>, as built or signed")
     parser.add_argument("release_check", nargs=argparse.REMAINDER, help="-- and the release check's arguments")
     args = parser.parse_args()
     args.release_check = [a for a in args.release_check if a != "--"]
     with tempfile.TemporaryDirectory(prefix="companions-signing-test.") as work:
         fixture = Fixture(args, work)
-        baseline = fixture.release_check(args.dist)
+        unsigned = os.path.join(fixture.copy(), fixture.arch)
+        baseline = fixture.release_check(unsigned)
         if baseline.returncode:
-            print(f"FAIL: the release check turns down dist/ before signing:\n{baseline.stdout}{baseline.stderr}")
+            print(f"FAIL: the release check turns down the unsigned copy of dist/:\n{baseline.stdout}{baseline.stderr}")
             return 1
         failures, signed_root = check_signing(fixture)
         failures += check_refusals(fixture)
