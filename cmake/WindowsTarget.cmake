@@ -48,7 +48,10 @@ set(SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
 # version information whose file description is <text>, is shipped without
 # its debug information, which goes to debug/<file>.debug, named in the
 # shipped file's .gnu_debuglink. The copy in the build tree keeps everything
-# (the unit tests run it).
+# (the unit tests run it). The shipped file is laid out as signing leaves it
+# (cmake/align_for_signing.py), so that a signed file with its signature
+# removed is again the reproducible one (scripts/sign.sh).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(ship_to_dist target)
   cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
   if(NOT ARG_DESCRIPTION)
@@ -64,6 +67,8 @@ function(ship_to_dist target)
     COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
     COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${debug_file}
             $<TARGET_FILE:${target}> ${SHIP_DIR}/$<TARGET_FILE_NAME:${target}>
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/align_for_signing.py
+            ${SHIP_DIR}/$<TARGET_FILE_NAME:${target}>
     VERBATIM)
   # The linker's map tells which libraries went in (the third-party notices).
   target_link_options(${target} PRIVATE -Wl,-Map=${LINK_MAP_DIR}/${target}.map)

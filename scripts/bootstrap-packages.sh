@@ -26,6 +26,8 @@ TEST_PACKAGES=(
   libogg-dev libtheora-dev libvpx-dev libwebp-dev libyuv-dev liblog4cplus-dev
   # fixtures in the plug-in's formats
   vpx-tools webp
+  # the signing test: scripts/sign.sh's tool, and the throwaway certificates
+  osslsigncode openssl
 )
 [ "$COMPANIONS_TESTS" = OFF ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 

@@ -47,6 +47,12 @@ out=$PROJECT_ROOT/dist/BUILDINFO
 : >"$out.tmp"
 for arch in "${WINDOWS_ARCHS[@]}"; do
   part=$PROJECT_ROOT/build/$arch/BUILDINFO.part
-  [ -d "$PROJECT_ROOT/dist/$arch" ] && [ -f "$part" ] && cat "$part" >>"$out.tmp"
+  [ -d "$PROJECT_ROOT/dist/$arch" ] && [ -f "$part" ] || continue
+  cat "$part" >>"$out.tmp"
+  # A build writes its dist/<arch>/ unsigned again; the folder of an
+  # architecture not built now keeps its signature, and so its signer
+  # (scripts/sign.sh).
+  case " $* " in *" $arch "*) continue ;; esac
+  [ ! -f "$out" ] || SECTION="[$arch]" awk '/^\[/ { inside = ($0 == ENVIRON["SECTION"]) } inside && /^signer /' "$out" >>"$out.tmp"
 done
 mv "$out.tmp" "$out"

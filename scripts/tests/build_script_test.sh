@@ -70,4 +70,19 @@ else
   echo "skipped: clone of another user (needs root to hand the clone to another user)"
 fi
 
+# A build writes its dist/<arch>/ again, unsigned: BUILDINFO drops the signer
+# of that architecture, and keeps the one of a signed folder not built now.
+mkdir -p "$clone/dist/x86_64" "$clone/build/x86_64"
+printf '[x86_64]\nsource: stand-in\n' >"$clone/build/x86_64/BUILDINFO.part"
+{ sed -n '/^\[i686\]/,/^\[/p' "$clone/dist/BUILDINFO" | grep -v '^\[x86_64\]'
+  printf 'signer subject: CN=i686 signer\nsigner sha256: 11\n'
+  cat "$clone/build/x86_64/BUILDINFO.part"
+  printf 'signer subject: CN=x64 signer\nsigner sha256: 22\n'; } >"$work/signed-BUILDINFO"
+cp "$work/signed-BUILDINFO" "$clone/dist/BUILDINFO"
+build "$clone" || fail "signed folders: the build fails: $(tail -n 5 "$work/build.log")"
+signers=$(awk '/^\[/ { arch = $0 } /^signer / { print arch " " $0 }' "$clone/dist/BUILDINFO")
+[ "$signers" = "[x86_64] signer subject: CN=x64 signer
+[x86_64] signer sha256: 22" ] || fail "signed folders: BUILDINFO names the signers '$signers' after building i686"
+echo "checked: the signer of a folder not built again"
+
 if [ $failures = 0 ]; then echo "PASS build script"; else echo "FAIL build script: $failures"; exit 1; fi

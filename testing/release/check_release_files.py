@@ -13,6 +13,12 @@ dist/BUILDINFO records), the screen saver also its name and a manifest that
 declares it aware of each monitor's DPI, and an address in
 it must resolve back to function and source line from
 dist/<arch>/debug/<file>.debug with the mingw binutils.
+
+A signed dist/<arch>/ (scripts/sign.sh) must be signed through: every
+deliverable carries one valid SHA-256 Authenticode signature
+(`osslsigncode verify`) of the signer dist/BUILDINFO names, and removing it
+(`osslsigncode remove-signature`) gives back, byte for byte, the unsigned
+file the build made. An unsigned one must not claim a signer.
 """
 import argparse
 import os
@@ -20,6 +26,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 from xml.etree import ElementTree
 
@@ -118,6 +125,99 @@ def checksum_problems(dist):
     return problems
 
 
+# How sign.sh writes the signer's subject into BUILDINFO.
+SUBJECT_FORMAT = "esc_2253,esc_ctrl,utf8,sep_comma_plus,sname"
+
+
+def buildinfo_section(buildinfo, arch):
+    """The "key: value" lines of one architecture's section of dist/BUILDINFO."""
+    section, values = None, {}
+    if not os.path.isfile(buildinfo):
+        return values
+    with open(buildinfo) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("["):
+                section = line.strip("[]")
+            elif section == arch and ": " in line:
+                key, value = line.split(": ", 1)
+                values.setdefault(key, value)
+    return values
+
+
+def certificates_in_signature(path, work):
+    """{SHA-256 fingerprint: subject} of the certificates a file's signature carries."""
+    signature = os.path.join(work, os.path.basename(path) + ".signature.pem")
+    run("osslsigncode", "extract-signature", "-pem", "-in", path, "-out", signature)
+    bundle = run("openssl", "pkcs7", "-in", signature, "-print_certs")
+    os.remove(signature)
+    found = {}
+    for pem in re.findall(r"-----BEGIN CERTIFICATE-----.*?-----END CERTIFICATE-----", bundle, re.S):
+        def field(*option):
+            return subprocess.run(["openssl", "x509", "-noout", *option], input=pem, check=True,
+                                  capture_output=True, text=True).stdout.strip().split("=", 1)[1]
+        found[field("-fingerprint", "-sha256")] = field("-subject", "-nameopt", SUBJECT_FORMAT)
+    return found
+
+
+def is_signed(image):
+    """Whether the image's certificate table (data directory 4) holds anything."""
+    return len(image.directories) > 4 and image.directories[4][1] != 0
+
+
+def signature_problems(dist, deliverables, unsigned, trust, tsa_trust, signer):
+    """Signed through by the signer BUILDINFO names, each signature removable
+    to the build's unsigned bytes; or signed not at all."""
+    signed = [name for name in deliverables if is_signed(PeImage(os.path.join(dist, name)))]
+    subject, fingerprint = signer.get("signer subject"), signer.get("signer sha256")
+    if not signed:
+        return [f"BUILDINFO names the signer {subject} ({fingerprint}), but nothing is signed"] \
+            if subject or fingerprint else []
+    problems = [f"{name}: not signed, unlike {', '.join(signed)}" for name in deliverables if name not in signed]
+    if not subject or not fingerprint:
+        return problems + ["the deliverables are signed, but BUILDINFO names no signer (subject and sha256)"]
+    if unsigned is None:
+        return problems + ["signed deliverables, but no folder of the unsigned files to compare (--unsigned)"]
+    verify = ["osslsigncode", "verify", "-require-leaf-hash", "sha256:" + fingerprint.replace(":", "")]
+    if trust:
+        verify += ["-CAfile", trust]
+    if tsa_trust:
+        verify += ["-TSA-CAfile", tsa_trust]
+    with tempfile.TemporaryDirectory() as work:
+        for name in signed:
+            path = os.path.join(dist, name)
+            fail = lambda what: problems.append(f"{name}: {what}")
+            result = subprocess.run(verify + ["-in", path], capture_output=True, text=True)
+            report = result.stdout + result.stderr
+            if result.returncode:
+                lines = [l.strip() for l in report.splitlines() if re.search(r"fail|error|mismatch|not ", l, re.I)]
+                fail(f"its signature does not verify as one of {subject} ({fingerprint}): {'; '.join(lines[:4])}")
+                continue
+            if "Number of verified signatures: 1\n" not in report:
+                fail("carries more than one signature")
+            if not re.search(r"^Message digest algorithm\s*: SHA256$", report, re.M):
+                fail("is not signed with SHA-256")
+            # A timestamp that does not verify leaves the signature valid only
+            # until the certificate expires; osslsigncode says so and passes.
+            timestamp = re.search(r"^Timestamp Server Signature verification: (.*)$", report, re.M)
+            if timestamp and timestamp.group(1).strip() != "ok":
+                fail(f"its timestamp does not verify ({timestamp.group(1).strip()})")
+            subjects = certificates_in_signature(path, work)
+            if subjects.get(fingerprint) != subject:
+                fail(f"its signer's subject is {subjects.get(fingerprint)!r}; BUILDINFO says {subject!r}")
+            removed = os.path.join(work, name)
+            run("osslsigncode", "remove-signature", "-in", path, "-out", removed)
+            reference = os.path.join(unsigned, name)
+            if not os.path.isfile(reference):
+                fail(f"{reference}, the unsigned file, is missing")
+                continue
+            with open(removed, "rb") as a, open(reference, "rb") as b:
+                if a.read() != b.read():
+                    fail(f"without its signature it differs from the unsigned file the build made ({reference})")
+            os.remove(removed)
+    return problems
+
+
 def read_identity(path):
     """The SAVER_* macros of the saver's identity header."""
     with open(path) as f:
@@ -179,9 +279,11 @@ def dpi_problems(manifest):
     return problems
 
 
-def check(dist, built, triple, forbidden_paths, identity, version, described):
+def check(dist, built, triple, forbidden_paths, identity, version, described, unsigned=None, trust=None,
+          tsa_trust=None, signer=None):
     deliverables, problems = dist_contents(dist)
     problems += checksum_problems(dist)
+    problems += signature_problems(dist, deliverables, unsigned, trust, tsa_trust, signer or {})
     if described is None:
         problems.append("dist/BUILDINFO names no source for this build")
     for name in LISTS:
@@ -286,17 +388,24 @@ def main():
     parser.add_argument("--identity", required=True, help="the saver's identity header (saver_identity.h)")
     parser.add_argument("--version", required=True, help="the project's version, as major.minor.patch")
     parser.add_argument("--arch", required=True, help="the architecture, as dist/BUILDINFO names it")
+    parser.add_argument("--unsigned", help="the build's unsigned shipped files, for a signed dist/<arch>/")
+    parser.add_argument("--trust", help="certificate authorities a signature may chain to "
+                                        "(default: osslsigncode's, the system's)")
+    parser.add_argument("--tsa-trust", help="certificate authorities a timestamp may chain to (default: the system's)")
     args = parser.parse_args()
     buildinfo = os.path.join(args.dist, "..", "BUILDINFO")
     described = source_version(buildinfo, args.arch) if os.path.isfile(buildinfo) else None
     problems = check(args.dist, args.built, args.triple, args.forbid, read_identity(args.identity),
-                     args.version, described)
+                     args.version, described, args.unsigned, args.trust, args.tsa_trust,
+                     buildinfo_section(buildinfo, args.arch))
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
+        signer = buildinfo_section(buildinfo, args.arch).get("signer subject")
         print(f"ok: {len(dist_contents(args.dist)[0])} deliverables in {args.dist}, all listed in SHA256SUMS "
               f"with their sums; each with version information ({args.version} ({described})), the saver "
-              f"declaring per-monitor DPI awareness; none imports a network DLL or names {', '.join(args.forbid)}")
+              f"declaring per-monitor DPI awareness; none imports a network DLL or names {', '.join(args.forbid)}; "
+              + (f"all signed by {signer}, each without its signature the build's file" if signer else "unsigned"))
     return 1 if problems else 0
 
 
