@@ -801,15 +801,16 @@ def case_checker(args):
 ACCESS_VIOLATION_STATUS = 0x05
 CRASH_STACK = os.path.join(HERE, "..", "..", "scripts", "crash-stack.sh")
 # The engine function that ends the scene and presents it, and its file.
-PRESENTING_FRAME = re.compile(r"^screensaver\.scr!Gfx_EndScene /companions/screensaver/engine/graphics/scene\.cpp:\d+$",
-                              re.M)
+PRESENTING_FRAME = re.compile(r"^screensaver\.scr!(\w+::)*Gfx_EndScene\(.*\) "
+                              r"/companions/screensaver/engine/graphics/scene\.cpp:[1-9]\d*$", re.M)
 # Dumps of earlier crashes, oldest first, and a file of the folder's that is
 # no dump: after one more crash the oldest two go and the rest stay.
 EARLIER_DUMPS = ["crash-20260101-000000-%d.dmp" % n for n in (1, 2)] + \
                 ["crash-2026%02d01-120000-7.dmp" % month for month in range(2, 6)]
 NOT_A_DUMP = "crash-notes.dmp"
-# Thread stacks, the exception and the module list: well under this.
-DUMP_SIZE_LIMIT = 100 * 1024 * 1024
+# Thread stacks, the exception and the module list (under 64-bit Wine also
+# every module's unwind data, some 0.8 MB).
+DUMP_SIZE_LIMIT = 2 * 1024 * 1024
 
 
 class FaultingSaver(Saver):
@@ -877,6 +878,14 @@ def case_crash_dump(args):
     check(len(crashes) == 1 and " ERROR: crash: exception 0xC0000005 at 0x" in crashes[0] and
           crashes[0].endswith("\\" + new[0]), "the log names no dump %s: %s" % (new[0], crashes or lines[-3:]))
     print("%s: %d bytes; %s" % (new[0], size, crashes[0]))
+
+    # The stack through our functions, from the shipped files' debug files.
+    stack = subprocess.run(["bash", CRASH_STACK, dump, os.path.dirname(args.scr)], capture_output=True, text=True)
+    print(stack.stdout + stack.stderr)
+    check(stack.returncode == 0, "crash-stack.sh failed: %s" % stack.stderr.strip())
+    check(stack.stdout.startswith("exception 0xC0000005 (access violation) at 0x") and "(d3d8.dll+0x" in
+          stack.stdout.splitlines()[0], "crash-stack.sh does not give the exception in the probe's Present")
+    check(PRESENTING_FRAME.search(stack.stdout), "the stack does not name Gfx_EndScene in scene.cpp")
 
 
 CASES = {
