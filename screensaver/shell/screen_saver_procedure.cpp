@@ -3,6 +3,7 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/engine/qtm_log_link.h"
 #include "screensaver/ph/log_line.h"
+#include "screensaver/scrnsave/crash_dump_writer.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/shell/movie_lookup.h"
 #include "screensaver/shell/screen_saver_frame_time.h"
@@ -12,6 +13,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +23,19 @@ namespace {
 UINT_PTR frameTimer = 0;
 DWORD lastTick = 0;
 bool started = false;
+
+// The one line a crash leaves in the log, beside the dump it names.
+void logCrash(const char* dumpPath, DWORD code, const void* address, DWORD error)
+{
+    char what[64];
+    std::snprintf(what, sizeof(what), "exception 0x%08lX at 0x%llX", static_cast<unsigned long>(code),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+    LogLine line(LogError);
+    if (dumpPath[0] != '\0')
+        line << "crash: " << what << ", dump written to " << dumpPath;
+    else
+        line << "crash: " << what << ", no dump written (error " << error << ")";
+}
 
 // Steps 8 to 14 of creation: a movie element over the whole client area.
 void placeMovie(VideoPlayerApp& app, const std::string& moviePath, int32_t width, int32_t height)
@@ -53,6 +69,9 @@ void onCreate(HWND window)
 
     auto* app = new VideoPlayerApp;
     wf::Application::mainApplication = app;
+    // Dumps go beside the log: the data folder, which the identity fixed.
+    scrnsave::setCrashReport(&logCrash);
+    scrnsave::setCrashDumpFolder(app->dataFolder.c_str());
 
     RECT client = {};
     GetClientRect(window, &client);
@@ -64,7 +83,11 @@ void onCreate(HWND window)
     // Before initialisation: with a parent window the host makes its window
     // a child of this one and the engine runs windowed.
     app->engine()->System_SetHwnd(qtm_state::ParentWindow, window);
-    if (!app->startSystem())
+    const bool systemStarted = app->startSystem();
+    // Initialisation falls back to the program's folder when there is no
+    // data folder; the log went there too.
+    scrnsave::setCrashDumpFolder(app->dataFolder.c_str());
+    if (!systemStarted)
         return;
 
     const std::string moviePath = lookupMovie();

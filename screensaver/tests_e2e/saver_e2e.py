@@ -1010,6 +1010,100 @@ def case_start(args):
         saver.kill()
 
 
+# ---------------------------------------------------------------- crash dumps
+
+# The exit status a process ended with an access violation's code shows
+# outside Wine: the code's low byte (0xC0000005).
+ACCESS_VIOLATION_STATUS = 0x05
+CRASH_STACK = os.path.join(HERE, "..", "..", "scripts", "crash-stack.sh")
+# The engine function that ends the scene and presents it, and its file.
+PRESENTING_FRAME = re.compile(r"^screensaver\.scr!(\w+::)*Gfx_EndScene\(.*\) "
+                              r"/companions/screensaver/engine/graphics/scene\.cpp:[1-9]\d*$", re.M)
+# Dumps of earlier crashes, oldest first, and a file of the folder's that is
+# no dump: after one more crash the oldest two go and the rest stay.
+EARLIER_DUMPS = ["crash-20260101-000000-%d.dmp" % n for n in (1, 2)] + \
+                ["crash-2026%02d01-120000-7.dmp" % month for month in range(2, 6)]
+NOT_A_DUMP = "crash-notes.dmp"
+# Thread stacks, the exception and the module list (under 64-bit Wine also
+# every module's unwind data, some 0.8 MB).
+DUMP_SIZE_LIMIT = 2 * 1024 * 1024
+
+
+class FaultingSaver(Saver):
+    """A saver whose frame probe faults inside Present after `presents`."""
+
+    def __init__(self, args, name, presents):
+        super().__init__(args, name)
+        self.fault_after = presents
+
+    def environment(self):
+        env = super().environment()
+        if self.fault_after is not None:
+            env["FRAME_PROBE_FAULT_AFTER_PRESENTS"] = str(self.fault_after)
+        return env
+
+
+def crash_dumps(folder):
+    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(folder, "crash-*.dmp")))
+
+
+def case_crash_dump(args):
+    saver = FaultingSaver(args, "crash", None)
+    make_colour_movie(os.path.join(saver.folder, "movie.ogv"))
+    saver.configure(extra_line="current_scr = movie.ogv")
+
+    # Without a fault the saver plays and closes as always: the debugger
+    # output and the exceptions Wine handles itself leave no dump.
+    saver.start("/s")
+    try:
+        check(wait_for_window(saver), "the saver's window never appeared")
+        check(len(wait_for_presents(saver, 10, 60 * patience(args), saver.running)) >= 10, "the saver draws nothing")
+        close_with_key(saver)
+    finally:
+        saver.kill()
+    check(crash_dumps(saver.data) == [], "a run without a fault left %s" % crash_dumps(saver.data))
+
+    for name in EARLIER_DUMPS + [NOT_A_DUMP]:
+        saver.write(os.path.join(saver.data, name), "an earlier dump\n")
+    saver.fault_after = 5
+    saver.start("/s")
+    try:
+        code = saver.wait_exit(60 * patience(args))
+        check(code is not None, "the saver still runs after its frame probe faulted (%d presents): the fault was "
+              "swallowed" % len(saver.records()))
+    finally:
+        saver.kill()
+    notes = saver.probe_notes()
+    check("fault at present 6" in notes, "the probe never faulted: %s" % notes)
+    check(code == ACCESS_VIOLATION_STATUS, "the saver exited with status %s, not the access violation's %d" %
+          (code, ACCESS_VIOLATION_STATUS))
+
+    left = crash_dumps(saver.data)
+    new = [name for name in left if name not in EARLIER_DUMPS + [NOT_A_DUMP]]
+    check(len(new) == 1, "expected one new dump in the data folder, found %s" % new)
+    dump = os.path.join(saver.data, new[0])
+    kept = sorted(EARLIER_DUMPS[2:] + new + [NOT_A_DUMP])
+    check(left == kept, "the folder keeps %s, expected %s" % (left, kept))
+    if args.artifacts:
+        shutil.copy(dump, os.path.join(args.artifacts, "crash.dmp"))
+    size = os.path.getsize(dump)
+    check(0 < size <= DUMP_SIZE_LIMIT, "the dump takes %d bytes" % size)
+
+    lines = saver.log_lines() or []
+    crashes = [line for line in lines if "crash:" in line]
+    check(len(crashes) == 1 and " ERROR: crash: exception 0xC0000005 at 0x" in crashes[0] and
+          crashes[0].endswith("\\" + new[0]), "the log names no dump %s: %s" % (new[0], crashes or lines[-3:]))
+    print("%s: %d bytes; %s" % (new[0], size, crashes[0]))
+
+    # The stack through our functions, from the shipped files' debug files.
+    stack = subprocess.run(["bash", CRASH_STACK, dump, os.path.dirname(args.scr)], capture_output=True, text=True)
+    print(stack.stdout + stack.stderr)
+    check(stack.returncode == 0, "crash-stack.sh failed: %s" % stack.stderr.strip())
+    check(stack.stdout.startswith("exception 0xC0000005 (access violation) at 0x") and "(d3d8.dll+0x" in
+          stack.stdout.splitlines()[0], "crash-stack.sh does not give the exception in the probe's Present")
+    check(PRESENTING_FRAME.search(stack.stdout), "the stack does not name Gfx_EndScene in scene.cpp")
+
+
 CASES = {
     "full-run": case_full_run,
     "input-closes": case_input_closes,
@@ -1018,6 +1112,7 @@ CASES = {
     "preview": case_preview,
     "start": case_start,
     "checker": case_checker,
+    "crash-dump": case_crash_dump,
 }
 # Each failure case alone too.
 CASES.update({name: (lambda args, name=name: run_failure(args, name)) for name in FAILURES})

@@ -23,6 +23,10 @@
 //   FRAME_PROBE_REFUSE_DEVICE       when "1", CreateDevice fails with
 //                                   D3DERR_NOTAVAILABLE, as on a machine
 //                                   without a 3D driver (noted, never passed on)
+//   FRAME_PROBE_FAULT_AFTER_PRESENTS  when set to N, the present after the
+//                                   first N writes through a bad pointer
+//                                   inside Present (an access violation, as
+//                                   a faulty driver raises), noted first
 // Test code only: nothing shipped links or carries it.
 #define CINTERFACE
 #include <windows.h>
@@ -30,6 +34,7 @@
 #include <d3d8.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -103,9 +108,24 @@ HRESULT WINAPI probeReset(IDirect3DDevice8* device, D3DPRESENT_PARAMETERS* param
     return result;
 }
 
+// An address no program maps; read through a volatile so that the compiler
+// emits the store as written rather than a trap of its own.
+volatile std::uintptr_t faultAddress = 0x10;
+
+void faultAfterPresents()
+{
+    static const std::string limit = environment("FRAME_PROBE_FAULT_AFTER_PRESENTS");
+    static unsigned presents = 0;
+    if (limit.empty() || presents++ < std::strtoul(limit.c_str(), nullptr, 10))
+        return;
+    theRecorder().note("fault at present " + std::to_string(presents));
+    *reinterpret_cast<volatile int*>(faultAddress) = 1;
+}
+
 HRESULT WINAPI probePresent(IDirect3DDevice8* device, const RECT* source, const RECT* destination, HWND window,
                             const RGNDATA* dirty)
 {
+    faultAfterPresents();
     IDirect3DSurface8* backBuffer = nullptr;
     if (SUCCEEDED(device->lpVtbl->GetBackBuffer(device, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
         D3DSURFACE_DESC description = {};
