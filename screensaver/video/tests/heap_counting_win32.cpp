@@ -6,9 +6,9 @@
 #include <cstddef>
 
 // Every reference to these functions in the program's objects and static
-// libraries lands here (-Wl,--wrap=...): the C runtime's own heap cannot be
-// walked for its large blocks under every Windows, but each block's size can
-// be asked for.
+// libraries lands here (-Wl,--wrap=...). Walking the C runtime's heap would
+// not do: under Wine the walk leaves out the large blocks, which are the ones
+// that matter here. Each block's own size can still be asked for.
 namespace {
 std::atomic<int64_t> liveBytes{0};
 }
