@@ -49,6 +49,10 @@ MATCHED_SHARE = 0.8
 # predicts (the picture shown lags its update by up to a frame; the clock
 # runs in whole pictures).
 PACE_TOLERANCE_S = 0.5
+# How far the pace (movie seconds a second, from the first frame in pace
+# after the start-up to the last) may stray from one: over the 10 s or so
+# that leaves, a picture's lag at either end moves it by less than 1 %.
+PACE_SHARE = 0.03
 # The first frame shows the movie's first picture; the first timer tick
 # then jumps the movie's clock by the time since window creation, and until
 # the clip has decoded that far the saver keeps showing the last picture it
@@ -294,9 +298,11 @@ def judge_frames(matcher, frames):
     None. A lead-in of blank frames (the texture before the movie's first
     picture) is left aside; of the frames after it, most must show a picture
     clearly; every clear match must keep one offset between movie time and
-    probe time (modulo the movie's length), so the movie plays at one second
-    a second, but for a short catch-up right after the lead-in, which may
-    lag; and the movie must wrap at least once while the frames keep pace."""
+    probe time (modulo the movie's length), but for a short catch-up right
+    after the lead-in, which may lag; the frames in pace must show one second
+    of movie a second (within PACE_SHARE: a clock a little off stays within
+    the offset's tolerance over a run); and the movie must wrap at least once
+    while the frames keep pace."""
     verdict = Verdict()
     length = matcher.length
     lead_in = next((n for n, (_, picture) in enumerate(frames) if not blank(picture)), len(frames))
@@ -328,12 +334,15 @@ def judge_frames(matcher, frames):
     in_pace = [(t, m) for (t, m), ok in zip(clear, agreeing) if ok]
     unwrapped = [t + offset for t, _ in in_pace] if in_pace else []
     wraps = int(unwrapped[-1] // length - unwrapped[0] // length) if unwrapped else 0
+    start = judged[0][0] / 1000.0 if judged else 0.0
+    # Movie seconds per probe second between the first frame in pace past
+    # the start-up (whose jump the offset's tolerance lets through) and the
+    # last, each frame's movie time unwrapped next to its predicted time.
+    settled = next((k for k, (t, _) in enumerate(in_pace) if t > start + START_UP_S), len(in_pace))
     pace = None
-    if len(in_pace) >= 2 and in_pace[-1][0] > in_pace[0][0]:
-        # Movie seconds per probe second between the first and last frame in
-        # pace, each frame's movie time unwrapped next to its predicted time.
+    if len(in_pace) - settled >= 2 and in_pace[-1][0] > in_pace[settled][0]:
         shown = [u + ((m.seconds - u + length / 2) % length - length / 2) for (_, m), u in zip(in_pace, unwrapped)]
-        pace = (shown[-1] - shown[0]) / (in_pace[-1][0] - in_pace[0][0])
+        pace = (shown[-1] - shown[settled]) / (in_pace[-1][0] - in_pace[settled][0])
     verdict.summary = "%d blank frames first; of the %d after them %d show a picture clearly, %d of them keep " \
                       "pace with the clock%s; the movie wrapped %d times" % (
                           lead_in, len(judged), len(clear), len(in_pace),
@@ -349,7 +358,6 @@ def judge_frames(matcher, frames):
         verdict.problem = "only %d of the %d frames after the lead-in show a picture of the movie clearly" % (
             len(clear), len(judged))
         return verdict
-    start = judged[0][0] / 1000.0
     late = [(t, m) for (t, m), ok in list(zip(clear, agreeing))[first:] if not ok]
     early = [(t, m) for (t, m), ok in list(zip(clear, agreeing))[:first]]
     if late:
@@ -363,6 +371,9 @@ def judge_frames(matcher, frames):
     elif len(in_pace) < MATCHED_SHARE * len(judged):
         verdict.problem = "only %d of the %d frames after the lead-in keep pace with the probe's clock" % (
             len(in_pace), len(judged))
+    elif pace is None or abs(pace - 1) > PACE_SHARE:
+        verdict.problem = "the movie played at %s of movie a second, not one (within %.2f)" % (
+            "no measurable pace" if pace is None else "%.3f s" % pace, PACE_SHARE)
     elif wraps < 1:
         verdict.problem = "the movie did not wrap back to its start while the frames were saved"
     return verdict
@@ -431,7 +442,14 @@ CHECKER_CASES = [
     ("upside down", played, "flipped", RUN, False),
     ("mirrored", played, "mirrored", RUN, False),
     ("all but six frames garbage", lambda t: played(t) if t < 11 else None, None, RUN, False),
-] + [("laid out wrongly: " + name, played, name, RUN, False) for name in WRONG_LAYOUTS]
+] + [("laid out wrongly: " + name, played, name, RUN, False) for name in WRONG_LAYOUTS] + [
+    # A clock a little off keeps every frame within PACE_TOLERANCE_S of one
+    # offset over the run; only the pace tells.
+    ("playing 6 % slow", after_lead_in(lambda t: played(5) + 0.94 * (t - 5)), None, RUN, False),
+    ("playing 6 % fast", after_lead_in(lambda t: played(5) + 1.06 * (t - 5)), None, RUN, False),
+    ("the movie playing, every other frame two pictures behind",
+     after_lead_in(lambda t: played(t) - 0.08 * (int(t) % 2)), None, RUN, True),
+]
 
 
 def run_checker(argv):

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Fails on an include that points upward: each folder of a deliverable may
 include only itself and the folders below it (the README draws them), and
-only the engine sees its implementation class. Tests and benchmarks may
-include anything.
+only the engine sees its implementation class. Inside the framework and the
+engine, which are divided into folders by concern, a concern may include
+only itself, the concerns below it and the files at the top of its layer.
+Tests and benchmarks may include anything.
     include_rule_test.py [TREE]   (default: this clone)"""
 
 import os
@@ -25,12 +27,58 @@ BELOW = {
     "tools/wide_paths": {"cinefeed/file_system"},
     "framehook": set(),
 }
+# Layer -> its concern folders, each with the concerns it may include
+# besides itself. The files at the top of a layer (the engine's object and
+# its interface) are open to all of its concerns and may include them. A
+# folder missing here is an error: a new concern gets its place first.
+CONCERNS = {
+    "screensaver/wf": {
+        "tree": set(),
+        "run_loop": {"tree"},
+        "elements": {"tree"},
+        "console": {"tree", "run_loop"},
+        "desktop": set(),
+        "host": {"desktop"},
+        "application": {"tree", "run_loop", "elements", "console", "desktop", "host"},
+    },
+    # Each concern works on the engine object (qtm_impl.h, at the top), never
+    # on another concern.
+    "screensaver/engine": {
+        "graphics": set(),
+        "input": set(),
+        "resources": set(),
+        "sound": set(),
+        "system": set(),
+    },
+}
 ONLY_INSIDE = {"screensaver/engine/qtm_impl.h": "screensaver/engine/"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(path):
     return next((f for f in sorted(BELOW, key=len, reverse=True) if path.startswith(f + "/")), None)
+
+
+def concern_of(path, layer):
+    """The concern folder of a path inside a layer with concerns, or None for
+    a file at the layer's top."""
+    rest = path[len(layer) + 1:].split("/")
+    return rest[0] if len(rest) > 1 else None
+
+
+def concern_problem(path, included, layer):
+    """What is wrong with an include between two files of one layer, or None."""
+    allowed = CONCERNS.get(layer)
+    if allowed is None:
+        return None
+    home, target = concern_of(path, layer), concern_of(included, layer)
+    for concern in (home, target):
+        if concern is not None and concern not in allowed:
+            return "%s includes %s: %s/%s is no concern of the rule's table" % (path, included, layer, concern)
+    if home is None or target is None or target == home or target in allowed[home]:
+        return None
+    return "%s includes %s (%s/%s may include %s)" % (path, included, layer, home,
+                                                     ", ".join(sorted(allowed[home])) or "only itself")
 
 
 def exempt(path):
@@ -56,6 +104,10 @@ def problems(tree):
                     if target is not None and target != home and target not in BELOW[home]:
                         found.append("%s includes %s (%s may include %s)" %
                                      (path, included, home, ", ".join(sorted(BELOW[home])) or "only itself"))
+                    if target == home:
+                        problem = concern_problem(path, included, home)
+                        if problem:
+                            found.append(problem)
                     inside = ONLY_INSIDE.get(included)
                     if inside and not path.startswith(inside):
                         found.append("%s includes %s, which only %s may" % (path, included, inside))

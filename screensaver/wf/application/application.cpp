@@ -5,11 +5,12 @@
 #include "screensaver/ph/file_system.h"
 #include "screensaver/ph/logging_setup.h"
 #include "screensaver/wf/application/application_render_side.h"
+#include "screensaver/wf/application/console_drawing.h"
 #include "screensaver/wf/console/console.h"
 #include "screensaver/wf/console/console_win32.h"
 #include "screensaver/wf/run_loop/input_event.h"
 #include "screensaver/wf/application/localisation.h"
-#include "screensaver/wf/application/log_info.h"
+#include "screensaver/wf/host/log_info.h"
 
 #include <windows.h>
 

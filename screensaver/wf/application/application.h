@@ -5,7 +5,7 @@
 #include "screensaver/wf/tree/composite_object.h"
 #include "screensaver/wf/run_loop/input_router.h"
 #include "screensaver/wf/run_loop/qtm_run_loop_engine.h"
-#include "screensaver/wf/run_loop/responder.h"
+#include "screensaver/wf/tree/responder.h"
 #include "screensaver/wf/run_loop/run_loop.h"
 #include "screensaver/wf/run_loop/run_loop_delegate.h"
 

@@ -1,7 +1,7 @@
 #include "screensaver/wf/host/application_base.h"
 
 #include "screensaver/engine/qtm.h"
-#include "screensaver/wf/application/log_info.h"
+#include "screensaver/wf/host/log_info.h"
 
 namespace wf {
 

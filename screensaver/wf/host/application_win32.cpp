@@ -3,7 +3,7 @@
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/pr/dx8_renderer.h"
-#include "screensaver/wf/application/log_info.h"
+#include "screensaver/wf/host/log_info.h"
 #include "screensaver/wf/desktop/shell_folder.h"
 #include "screensaver/wf/desktop/win_tab_keyboard_hook.h"
 

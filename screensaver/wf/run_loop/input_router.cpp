@@ -5,7 +5,7 @@
 #include "screensaver/wf/tree/element_hit_test_predicate.h"
 #include "screensaver/wf/tree/find_element_at.h"
 #include "screensaver/wf/run_loop/input_event.h"
-#include "screensaver/wf/run_loop/responder.h"
+#include "screensaver/wf/tree/responder.h"
 
 #include <algorithm>
 #include <vector>

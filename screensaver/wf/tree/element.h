@@ -3,7 +3,7 @@
 #include "screensaver/ph/affine_transform.h"
 #include "screensaver/wf/tree/composite_object.h"
 #include "screensaver/wf/tree/point.h"
-#include "screensaver/wf/run_loop/responder.h"
+#include "screensaver/wf/tree/responder.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "screensaver/wf/run_loop/responder.h"
+#include "screensaver/wf/tree/responder.h"
 
 namespace wf {
 

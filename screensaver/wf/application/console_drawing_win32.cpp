@@ -1,10 +1,11 @@
+#include "screensaver/wf/application/console_drawing.h"
+
 #include "screensaver/pr/fill_rect.h"
 #include "screensaver/pr/font.h"
 #include "screensaver/pr/resource_cache.h"
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/application/application_render_side.h"
 #include "screensaver/wf/console/console.h"
-#include "screensaver/wf/console/console_win32.h"
 
 namespace wf {
 
