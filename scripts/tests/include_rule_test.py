@@ -35,7 +35,7 @@ def folder_of(path):
 
 def exempt(path):
     parts = path.split("/")
-    return any(p == "tests" or p.startswith("bench") or p == "fuzz" for p in parts)
+    return any(p == "tests" or p == "bench" or p == "fuzz" for p in parts)
 
 
 def problems(tree):
