@@ -22,4 +22,8 @@ struct I420Picture {
 bool convertI420ToBgraBottomUp(const I420Picture& picture, int width, int height, std::uint8_t* bits,
                                int pitch);
 
+// Whether rows `pitch` bytes apart hold the part of a row that the conversion
+// above writes for this picture into a rectangle `width` pixels wide.
+bool pitchHoldsRow(const I420Picture& picture, int width, int pitch);
+
 }  // namespace lks::media

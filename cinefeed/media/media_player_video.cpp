@@ -54,8 +54,6 @@ void MediaPlayer::Video::uploadFrame(TextureAccess& textures) {
   if (target >= 0) decodeForwardTo(target);
   if (textureCurrent_ || !image_ || image_->fmt != VPX_IMG_FMT_I420) return;
   if (header_.width <= 0 || header_.height <= 0) return;
-  LockedPixels locked;
-  if (!textures.lock(texture_, header_.width, header_.height, locked)) return;
   I420Picture picture;
   picture.y = image_->planes[VPX_PLANE_Y];
   picture.u = image_->planes[VPX_PLANE_U];
@@ -65,10 +63,14 @@ void MediaPlayer::Video::uploadFrame(TextureAccess& textures) {
   picture.vStride = image_->stride[VPX_PLANE_V];
   picture.width = static_cast<int>(image_->d_w);
   picture.height = static_cast<int>(image_->d_h);
+  if (texturePitch_ != 0 && !pitchHoldsRow(picture, header_.width, texturePitch_)) return;
+  LockedPixels locked;
+  if (!textures.lock(texture_, header_.width, header_.height, locked)) return;
+  texturePitch_ = locked.pitch;
   // A picture larger than the header shows its top-left part at the header's size.
   // The lock discarded the old contents: a refused conversion (a pitch that
-  // cannot hold a row) leaves them undefined, so the picture stays owed and
-  // the next pass tries again.
+  // cannot hold a row) leaves them undefined, and the picture stays owed to
+  // a texture that can hold it.
   const bool written =
       convertI420ToBgraBottomUp(picture, header_.width, header_.height, locked.bits, locked.pitch);
   textures.unlock(texture_);

@@ -25,6 +25,7 @@ class MediaPlayer::Video {
   void setTexture(void* texture) {
     texture_ = texture;
     textureCurrent_ = false;
+    texturePitch_ = 0;
   }
 
   // Decodes forward to the frame of the current time, then locks the texture
@@ -32,8 +33,12 @@ class MediaPlayer::Video {
   // texture does not hold yet: the lock discards the old contents, so a pass
   // with nothing new to write (no picture yet, a rejected frame, the frame
   // already written) leaves the texture alone. A texture that cannot be locked
-  // gets the picture on a later pass. Going back in time decodes again from
-  // the first frame, so the picture always belongs to the current time.
+  // gets the picture on a later pass. A texture whose rows are too narrow for
+  // the picture is not locked again for pictures of that width: its pitch
+  // stays what it is, so every lock would discard its contents to fail again.
+  // Setting a texture, the same one too, tries again. Going back in time
+  // decodes again from the first frame, so the picture always belongs to the
+  // current time.
   void uploadFrame(TextureAccess& textures);
 
   // Releases the decoder and the stream; the texture keeps its contents.
@@ -55,6 +60,8 @@ class MediaPlayer::Video {
   // The texture holds image_ as it stands: nothing decoded and no new texture
   // since it was written.
   bool textureCurrent_ = false;
+  // The pitch texture_ was last locked with, 0 before its first lock.
+  int texturePitch_ = 0;
   int lastDecoded_ = -1;
 };
 

@@ -27,7 +27,7 @@
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
-#include "screensaver/video/bench/libtheora_alone.h"
+#include "screensaver/video/bench/decode_baseline.h"
 #include "screensaver/video/tests/forwarding_clip.h"
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/elements/movie_element.h"

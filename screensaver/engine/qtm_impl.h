@@ -12,7 +12,6 @@
 #include "screensaver/d3dx8/d3dx8.h"
 
 #include <memory>
-#include <string>
 
 // The engine object behind QTM. Only files of screensaver/engine/ include
 // this header: the rest of the program has the QTM interface, and a host that
@@ -156,15 +155,6 @@ public:
                            int32_t height) override;
     void Texture_Unlock(QTM_Texture texture) override;
 
-    // --- steps of System_Initiate, the screenshot and the frame loop ---------
-    // Public within the engine so that its tests can run each one alone.
-    bool createEngineWindow();
-    bool startSound();
-    // Path System_SaveScreenshot uses when given no name: shot%03d.bmp
-    // numbered by the count of files that match shot???.bmp.
-    std::string nextScreenshotPath();
-    void updateMouseInside();
-
 private:
     friend class QTM;
     // The host's way in: the start-up steps it runs in its own window and
@@ -191,6 +181,9 @@ private:
     bool startGraphics();
     // Time 0 and the frame counts restarted at the current clock.
     void restartFrameClock();
+    // The engine's own window, with its own procedure (System_Initiate).
+    bool createEngineWindow();
+    bool startSound();
 
     // --- window messages handled alike by both window procedures -----------
     // Creation, destruction, size, activation, painting and the cursor.
@@ -214,6 +207,9 @@ private:
     // Logs the message and keeps it as the error text.
     void fail(const char* format, ...);
     void refreshPowerStatus();
+    // Whether the cursor is over the client area, or the mouse is captured:
+    // once per pass of the frame loop.
+    void updateMouseInside();
     void clearInput();
 
     void setWindowed(bool windowed);

@@ -83,7 +83,7 @@ def concern_problem(path, included, layer):
 
 def exempt(path):
     parts = path.split("/")
-    return any(p == "tests" or p.startswith("bench") or p == "fuzz" for p in parts)
+    return any(p == "tests" or p == "bench" or p == "fuzz" for p in parts)
 
 
 def problems(tree):

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 class ComSlotOverride {
  public:
@@ -31,10 +33,20 @@ class ComSlotOverride {
   void write(void* function) {
     // Writable for a moment, and executable too: the table may share its page with code.
     DWORD previous = 0;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_EXECUTE_READWRITE, &previous);
+    if (!VirtualProtect(slot_, sizeof *slot_, PAGE_EXECUTE_READWRITE, &previous)) fail("open the slot for writing");
     *slot_ = function;
-    VirtualProtect(slot_, sizeof *slot_, previous, &previous);
+    DWORD opened = 0;
+    if (!VirtualProtect(slot_, sizeof *slot_, previous, &opened)) fail("give the slot its protection back");
     FlushInstructionCache(GetCurrentProcess(), slot_, sizeof *slot_);
+  }
+
+  // A table left unchanged, or left writable, would make whatever runs next
+  // measure or test something else: stop at once, saying why.
+  [[noreturn]] void fail(const char* step) const {
+    std::fprintf(stderr, "ComSlotOverride: VirtualProtect could not %s at %p (error %lu)\n", step,
+                 static_cast<void*>(slot_), static_cast<unsigned long>(GetLastError()));
+    std::fflush(stderr);
+    std::abort();
   }
 
   void** slot_;

@@ -138,17 +138,21 @@ TEST_F(MediaPlayerTest, PlayingAdvancesThePictureWithTheClock) {
   EXPECT_EQ(compareBottomUp(reference, 39, texture.bytes.data(), texture.pitch, 32, 24, fill).largest, 0);
 }
 
-// A pass whose write fails (the lock is refused, or the locked rectangle's
-// pitch cannot hold a row, so the conversion writes nothing into a texture
-// whose contents the lock discarded) leaves the picture owed: the next pass
-// writes it.
+// A pass whose write fails leaves the picture owed. A refused lock may be
+// over on the next pass, so every pass tries again. A pitch that cannot hold
+// a row (a texture of another format, say) stays so: after one lock that
+// writes nothing, that texture is not locked again at the full pass rate,
+// only once it is set again.
 TEST_F(MediaPlayerTest, AFailedWriteLeavesThePictureToALaterPass) {
   struct Case {
     const char* what;
     bool failLock;
-    int pitch;  // of the first pass
+    int pitch;  // of the first passes
+    std::size_t locksWhileFailing;  // over the second and third pass
+    bool setAgain;  // the texture has to be set again to be tried
   };
-  for (const Case c : {Case{"lock refused", true, 128}, Case{"pitch too small", false, 124}}) {
+  for (const Case c : {Case{"lock refused", true, 128, 2, false}, Case{"pitch too small", false, 124, 0, true},
+                       Case{"pitch of 16-bit pixels", false, 64, 0, true}}) {
     SCOPED_TRACE(c.what);
     const auto stream = file_system::FileSystemManager::instance().openInput(widen(fixturePath("clip_32x24.ivf")));
     MediaPlayer::Video video(stream);
@@ -162,15 +166,29 @@ TEST_F(MediaPlayerTest, AFailedWriteLeavesThePictureToALaterPass) {
     texture.failLocks = c.failLock;
     video.uploadFrame(textures);
     EXPECT_EQ(video.lastDecodedFrame(), 10);
+    EXPECT_EQ(texture.locks.size(), 1u);
     EXPECT_EQ(std::count(texture.bytes.begin(), texture.bytes.end(), fill), c.pitch * 24) << "nothing written";
+    // The same frame again, then a new one: the clock goes on either way.
+    for (const int frame : {10, 12}) {
+      video.setTime(timeOfFrame(frame));
+      video.uploadFrame(textures);
+    }
+    EXPECT_EQ(video.lastDecodedFrame(), 12);
+    EXPECT_EQ(texture.locks.size(), 1u + c.locksWhileFailing);
+
     // The texture can take the picture now; the one decoded above is still owed.
     texture.failLocks = false;
     texture.pitch = 128;
     texture.bytes.assign(128 * 24, fill);
     const std::size_t locksBefore = texture.locks.size();
+    if (c.setAgain) {
+      video.uploadFrame(textures);
+      EXPECT_EQ(texture.locks.size(), locksBefore) << "not until the texture is set again";
+      video.setTexture(&texture);
+    }
     video.uploadFrame(textures);
     EXPECT_EQ(texture.locks.size(), locksBefore + 1) << "the owed picture is written";
-    EXPECT_EQ(compareBottomUp(reference, 10, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
+    EXPECT_EQ(compareBottomUp(reference, 12, texture.bytes.data(), 128, 32, 24, fill).largest, 0);
     EXPECT_EQ(texture.unlocks, c.failLock ? 1 : 2) << "every lock taken is given back";
   }
 }

@@ -1,6 +1,7 @@
 #include "screensaver/engine/qtm_impl.h"
 
 #include "screensaver/engine/bounded_text.h"
+#include "screensaver/engine/system/screenshot_path.h"
 
 #include <mmsystem.h>
 #include <shellapi.h>
@@ -46,20 +47,9 @@ bool QTM_Impl::System_ShellOpen(const char* target)
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-std::string QTM_Impl::nextScreenshotPath()
-{
-    int count = 0;
-    for (const char* name = Resource_FindFile("shot???.bmp"); name != nullptr; name = Resource_FindFile(nullptr))
-        ++count;
-    char fileName[32];
-    std::snprintf(fileName, sizeof fileName, "shot%03d.bmp", count);
-    const char* path = Resource_FullPath(fileName);
-    return path != nullptr ? path : "";
-}
-
 void QTM_Impl::System_SaveScreenshot(const char* fileName)
 {
-    const std::string path = fileName != nullptr ? fileName : nextScreenshotPath();
+    const std::string path = fileName != nullptr ? fileName : nextScreenshotPath(*this);
     if (!path.empty() && hasDevice())
         saveBackBuffer(path.c_str());
 }

@@ -63,10 +63,51 @@ protected:
         UnregisterClassA(className, GetModuleHandleA(nullptr));
     }
 
+    // The engine started as a program starts it (its own window with its own
+    // procedure, input, graphics), but without sound.
+    void initiateWithoutSound()
+    {
+        engine->System_SetBool(qtm_state::UseSound, false);
+        ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    }
+
+    // The engine window as a host makes it, the saver's host among them: the
+    // engine's class with a procedure that hands the engine its messages,
+    // input started, and no graphics.
+    void makeWindowAsAHost()
+    {
+        EngineHostStartup start = host();
+        ASSERT_TRUE(start.registerWindowClass(hostProcedure)) << engine->System_GetErrorText();
+        start.computeWindowGeometry();
+        const EngineWindowPlacement placement = start.windowPlacement();
+        const RECT& rect = placement.rect;
+        HWND window = CreateWindowExA(placement.extendedStyle, EngineHostStartup::kWindowClassName, "",
+                                      placement.style, rect.left, rect.top, rect.right - rect.left,
+                                      rect.bottom - rect.top, placement.parent, nullptr, GetModuleHandleA(nullptr),
+                                      nullptr);
+        ASSERT_NE(window, nullptr);
+        start.adoptWindow(window);
+        start.startInput();
+    }
+
     // The steps a host runs itself, on this test's engine.
     EngineHostStartup host() const { return EngineHostStartup(); }
 
     QTM* engine = nullptr;
     QTM_Impl* impl = nullptr;
+
+private:
+    static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        EngineHostStartup engineSide;
+        LRESULT answer = 0;
+        if (engineSide.exists() && engineSide.answerBasicMessage(window, message, wParam, lParam, answer))
+            return answer;
+        if (engineSide.exists() && engineSide.postInputMessage(message, wParam, lParam))
+            return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+protected:
     TempFolder folder;
 };

@@ -169,7 +169,7 @@ TEST_F(EngineStates, UnknownIdentifiersAreIgnored)
 TEST_F(EngineStates, ParentWindowOnlyBeforeTheWindowExists)
 {
     engine->System_SetBool(Windowed, true);
-    ASSERT_TRUE(impl->createEngineWindow());
+    initiateWithoutSound();
     engine->System_SetHwnd(ParentWindow, GetDesktopWindow());
     EXPECT_EQ(engine->System_GetHwnd(ParentWindow), nullptr);
     engine->System_Finish();
@@ -234,8 +234,7 @@ TEST_F(EngineStates, FrameRateGivesTheFixedPeriod)
                                   nullptr, hostClass.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(impl->createEngineWindow());
-    host().restartFrameClock();
+    initiateWithoutSound();
     engine->System_SetFunc(FrameFunction, alwaysFalse);
 
     engine->System_SetInt(FrameRate, 60);

@@ -11,7 +11,7 @@
 // Both sides are timed on the wall clock and in CPU time; on a machine
 // shared with other work the CPU times compare more fairly.
 #include "screensaver/video/bench/bench_clock.h"
-#include "screensaver/video/bench/libtheora_alone.h"
+#include "screensaver/video/bench/decode_baseline.h"
 #include "screensaver/video/tests/bytes_stream.h"
 #include "screensaver/video/theora_video_clip.h"
 

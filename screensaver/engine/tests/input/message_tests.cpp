@@ -6,6 +6,15 @@ using namespace qtm_state;
 
 namespace {
 
+bool g_mouseInside = false;
+
+// A frame that notes what the engine knows of the mouse, then ends the loop.
+bool noteMouseInside()
+{
+    g_mouseInside = QTM_Impl::instance()->Input_IsMouseInside();
+    return true;
+}
+
 // A top-level windowed engine window of the default 800 x 600 screen size;
 // messages are sent to it as Windows would deliver them.
 class EngineInput : public EngineTest {
@@ -14,9 +23,8 @@ protected:
     {
         EngineTest::SetUp();
         engine->System_SetBool(Windowed, true);
-        ASSERT_TRUE(impl->createEngineWindow());
+        initiateWithoutSound();
         window = engine->System_GetHwnd(EngineWindow);
-        host().startInput();
     }
 
     void TearDown() override
@@ -102,8 +110,6 @@ TEST_F(EngineInput, ButtonsCaptureTheMouseAndClampItsPosition)
     send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20));
     send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 20));
     EXPECT_EQ(GetCapture(), window);
-    impl->updateMouseInside();
-    EXPECT_TRUE(engine->Input_IsMouseInside());
     // Captured moves outside the window arrive with out-of-range positions.
     send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(-30, -5));
     send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(5000, 3000));
@@ -196,4 +202,42 @@ TEST_F(EngineInput, SetMouseMovesTheSystemCursor)
     ScreenToClient(window, &cursor);
     EXPECT_EQ(cursor.x, 25);
     EXPECT_EQ(cursor.y, 35);
+}
+
+// Each pass of the frame loop finds out whether the cursor is over the client
+// area before the frame runs; a captured mouse counts as inside wherever it
+// is, since its messages still come to the window.
+TEST_F(EngineInput, TheFrameKnowsWhetherTheMouseIsInside)
+{
+    engine->System_SetFunc(FrameFunction, noteMouseInside);
+    engine->System_SetBool(HideMouse, false);  // else a release puts the cursor back over the window
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(window, &centre);
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    ASSERT_GT(frame.left, 0) << "the windowed engine is centred on a larger screen";
+    const POINT beside{frame.left - 1, centre.y};
+    struct Case {
+        const char* what;
+        POINT cursor;
+        bool capture;
+        bool inside;
+    } const cases[] = {
+        {"over the client area", centre, false, true},
+        {"beside the window", beside, false, false},
+        {"beside the window, captured", beside, true, true},
+        {"beside the window, released", beside, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y)) << c.what;
+        if (c.capture)
+            send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 20));
+        else if (GetCapture() == window)
+            send(WM_RBUTTONUP, 0, MAKELPARAM(10, 20));
+        g_mouseInside = !c.inside;
+        ASSERT_TRUE(engine->System_Start()) << c.what;
+        EXPECT_EQ(g_mouseInside, c.inside) << c.what;
+    }
 }

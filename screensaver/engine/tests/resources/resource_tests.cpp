@@ -1,3 +1,4 @@
+#include "screensaver/engine/system/screenshot_path.h"
 #include "screensaver/engine/tests/engine_fixture.h"
 #include "screensaver/ph/tests/zip_builder.h"
 
@@ -142,19 +143,19 @@ TEST_F(EngineResources, EnumerationSeparatesFilesAndFolders)
 
 TEST_F(EngineResources, ScreenshotNamesCountTheExistingShots)
 {
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot000.bmp"));
+    EXPECT_EQ(nextScreenshotPath(*engine), windowsPath("shot000.bmp"));
     folder.write("shot000.bmp", "x");
     folder.write("shot001.bmp", "x");
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot002.bmp"));
+    EXPECT_EQ(nextScreenshotPath(*engine), windowsPath("shot002.bmp"));
     std::remove((folder.path() + "shot000.bmp").c_str());
     // The number is the count of matching files: shot001 is taken again.
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot001.bmp"));
+    EXPECT_EQ(nextScreenshotPath(*engine), windowsPath("shot001.bmp"));
 
     // Without a device nothing is written.
     engine->System_SaveScreenshot(nullptr);
     engine->System_SaveScreenshot(windowsPath("named.bmp").c_str());
     EXPECT_FALSE(std::ifstream(folder.path() + "named.bmp").good());
-    EXPECT_EQ(impl->nextScreenshotPath(), windowsPath("shot001.bmp"));
+    EXPECT_EQ(nextScreenshotPath(*engine), windowsPath("shot001.bmp"));
 }
 
 using EngineIni = EngineResources;

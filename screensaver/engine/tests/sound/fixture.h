@@ -7,14 +7,33 @@
 #include <string>
 #include <vector>
 
+// An engine with a window that sound can start on, made as a host makes
+// it, so that no graphics start with it.
+class EngineWithWindow : public EngineTest {
+protected:
+    void createWindow()
+    {
+        engine->System_SetBool(qtm_state::Windowed, true);
+        makeWindowAsAHost();
+    }
+
+    // Sound switched on while the engine has a window, as a program may do
+    // at any time: that is when the engine starts it.
+    void switchSoundOn()
+    {
+        engine->System_SetBool(qtm_state::UseSound, false);
+        engine->System_SetBool(qtm_state::UseSound, true);
+    }
+};
+
 // An engine beside the stand-in audio library. The test holds its own
 // reference to the library so that the script and the call record survive
 // the engine unloading it.
-class SoundTest : public EngineTest {
+class SoundTest : public EngineWithWindow {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        EngineWithWindow::SetUp();
         standIn_ = LoadLibraryA("bass.dll");
         ASSERT_NE(standIn_, nullptr);
         lookUp("StandIn_Reset", reset_);
@@ -30,7 +49,7 @@ protected:
 
     void TearDown() override
     {
-        EngineTest::TearDown();
+        EngineWithWindow::TearDown();
         if (standIn_ != nullptr)
             FreeLibrary(standIn_);
     }
@@ -47,17 +66,18 @@ protected:
 
     void clearCalls() { clearCalls_(); }
 
-    // Sound started, its start-up calls cleared from the record.
+    // Sound started (on a window made for it when the engine has none), its
+    // start-up calls cleared from the record.
     void startSound()
     {
-        ASSERT_TRUE(impl->startSound());
+        if (engine->System_GetHwnd(qtm_state::EngineWindow) == nullptr)
+            createWindow();
         clearCalls();
-    }
-
-    void createWindow()
-    {
-        engine->System_SetBool(qtm_state::Windowed, true);
-        ASSERT_TRUE(impl->createEngineWindow());
+        switchSoundOn();
+        ASSERT_FALSE(calls().empty());
+        ASSERT_EQ(calls().front(), "BASS_GetVersion()");
+        ASSERT_STREQ(engine->System_GetErrorText(), "") << "sound did not start";
+        clearCalls();
     }
 
     static std::string text(const void* pointer)
@@ -67,11 +87,14 @@ protected:
         return buffer;
     }
 
-    // The start-up call that opens the real device on the engine window.
-    std::string initOnRealDevice() const
+    // The start-up call that opens a device (-1 the real one, 0 the silent
+    // one) on the engine window.
+    std::string initOn(int device) const
     {
-        return "BASS_Init(-1,22050,0," + text(engine->System_GetHwnd(qtm_state::EngineWindow)) + ",null)";
+        return "BASS_Init(" + std::to_string(device) + ",22050,0," +
+               text(engine->System_GetHwnd(qtm_state::EngineWindow)) + ",null)";
     }
+    std::string initOnRealDevice() const { return initOn(-1); }
 
 private:
     template <typename Function>

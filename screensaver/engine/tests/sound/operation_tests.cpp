@@ -206,11 +206,8 @@ TEST_F(SoundTest, StreamKeepsResourceDataUntilUnloaded)
 
     // Kept until sound stops, too.
     ASSERT_EQ(engine->Stream_Load(windowsPath("theme.ogg").c_str(), 0), 0x200u);
-    engine->System_SetBool(UseSound, false);
-    createWindow();
     engine->System_Finish();
     EXPECT_EQ(calls().back(), "BASS_Free() data intact");
-    engine->System_SetBool(UseSound, true);
 
     // Caller memory: unloading frees the stream and leaves the memory alone
     // (a second release of it would corrupt the heap).

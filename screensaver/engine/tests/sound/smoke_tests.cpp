@@ -13,7 +13,7 @@ TEST_F(SoundTest, StartsAndCallsThroughEveryKindOfArgument)
 {
     createWindow();
     clearCalls();
-    ASSERT_TRUE(impl->startSound()) << engine->System_GetErrorText();
+    switchSoundOn();
     EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()",
                                      initOnRealDevice(),
                                      "BASS_GetDeviceDescription(1)", "BASS_SetConfig(4,100)",

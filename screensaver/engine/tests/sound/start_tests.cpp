@@ -7,6 +7,7 @@
 using namespace qtm_state;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -62,25 +63,26 @@ void expectEverySoundOperationEmpty(QTM* engine)
 
 // The stand-in refuses to load while the variable is set: to the engine the
 // library is simply not there.
-class SoundWithoutLibrary : public EngineTest {
+class SoundWithoutLibrary : public EngineWithWindow {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(GetModuleHandleA("bass.dll"), nullptr);
         SetEnvironmentVariableA(kStandInRefuseVariable, "1");
-        EngineTest::SetUp();
+        EngineWithWindow::SetUp();
         engine->System_SetString(LogFile, windowsPath("engine.log").c_str());
     }
     void TearDown() override
     {
-        EngineTest::TearDown();
+        EngineWithWindow::TearDown();
         SetEnvironmentVariableA(kStandInRefuseVariable, nullptr);
     }
 };
 
 TEST_F(SoundWithoutLibrary, StartFailsAndEveryOperationAnswersEmpty)
 {
-    EXPECT_FALSE(impl->startSound());
+    createWindow();
+    switchSoundOn();
     EXPECT_STREQ(engine->System_GetErrorText(), "Can't load BASS.DLL");
     EXPECT_THAT(folder.read("engine.log"), HasSubstr("Can't load BASS.DLL"));
     expectEverySoundOperationEmpty(engine);
@@ -88,9 +90,11 @@ TEST_F(SoundWithoutLibrary, StartFailsAndEveryOperationAnswersEmpty)
 
 TEST_F(SoundWithoutLibrary, SoundOffNeedsNoLibrary)
 {
-    engine->System_SetBool(UseSound, false);
-    EXPECT_TRUE(impl->startSound());
-    EXPECT_STREQ(engine->System_GetErrorText(), "");
+    // The engine starts whole without the library.
+    engine->System_SetBool(Windowed, true);
+    initiateWithoutSound();
+    EXPECT_THAT(engine->System_GetErrorText(), Not(HasSubstr("BASS")));
+    EXPECT_THAT(folder.read("engine.log"), HasSubstr("Init done."));
     expectEverySoundOperationEmpty(engine);
 }
 
@@ -101,7 +105,7 @@ TEST_F(SoundTest, StartsOnTheRealDeviceWithTheGlobalVolumes)
     engine->System_SetInt(MusicVolume, 60);
     engine->System_SetInt(StreamVolume, 40);
     clearCalls();
-    ASSERT_TRUE(impl->startSound());
+    switchSoundOn();
     EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()",
                                      initOnRealDevice(),
                                      "BASS_GetDeviceDescription(1)", "BASS_SetConfig(4,80)", "BASS_SetConfig(6,60)",
@@ -111,9 +115,9 @@ TEST_F(SoundTest, StartsOnTheRealDeviceWithTheGlobalVolumes)
     EXPECT_THAT(log, HasSubstr("Sample rate: 22050"));
     EXPECT_STREQ(engine->System_GetErrorText(), "");
 
-    // A second start finds it loaded; the sample rate is fixed meanwhile.
+    // Switching it on again changes nothing; the sample rate is fixed meanwhile.
     clearCalls();
-    EXPECT_TRUE(impl->startSound());
+    engine->System_SetBool(UseSound, true);
     engine->System_SetInt(SampleRate, 8000);
     EXPECT_EQ(engine->System_GetInt(SampleRate), 22050);
     EXPECT_THAT(calls(), ElementsAre());
@@ -142,7 +146,8 @@ TEST_F(SoundTest, VolumesChangeTheLibraryAtOnceWhileLoaded)
 TEST_F(SoundTest, WrongVersionIsLetGoAndNeverCalledAgain)
 {
     script().version = 0x02020000;
-    EXPECT_FALSE(impl->startSound());
+    createWindow();
+    switchSoundOn();
     EXPECT_STREQ(engine->System_GetErrorText(), "Incorrect BASS.DLL version");
     EXPECT_THAT(folder.read("engine.log"), HasSubstr("Incorrect BASS.DLL version"));
     expectEverySoundOperationEmpty(engine);
@@ -153,9 +158,9 @@ TEST_F(SoundTest, WrongVersionIsLetGoAndNeverCalledAgain)
 TEST_F(SoundTest, NoDeviceFallsBackToTheSilentDevice)
 {
     script().realDeviceFails = true;
-    ASSERT_TRUE(impl->startSound());
-    EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()", "BASS_Init(-1,22050,0,null,null)",
-                                     "BASS_Init(0,22050,0,null,null)", "BASS_SetConfig(4,100)",
+    createWindow();
+    switchSoundOn();
+    EXPECT_THAT(calls(), ElementsAre("BASS_GetVersion()", initOn(-1), initOn(0), "BASS_SetConfig(4,100)",
                                      "BASS_SetConfig(6,100)", "BASS_SetConfig(5,100)"));
     EXPECT_STREQ(engine->System_GetErrorText(), "BASS Init failed, using no sound");
     clearCalls();
@@ -192,7 +197,7 @@ TEST_F(SoundTest, UseSoundSwitchesSoundWhileTheWindowExists)
     EXPECT_EQ(engine->Effect_Play(7), 0u);
 }
 
-TEST_F(SoundTest, ReleasingTheEngineStopsSoundStartedWithoutAWindow)
+TEST_F(SoundTest, ReleasingTheEngineStopsSound)
 {
     startSound();
     engine->Release();

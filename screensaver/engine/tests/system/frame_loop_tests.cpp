@@ -64,12 +64,11 @@ protected:
         engine->System_SetFunc(RenderFunction, countRender);
     }
 
-    // The host's way in: an engine window made without graphics.
+    // A windowed engine in a window a host made, its clock at 0.
     void startWindowed()
     {
         engine->System_SetBool(Windowed, true);
-        ASSERT_TRUE(impl->createEngineWindow());
-        host().startInput();
+        makeWindowAsAHost();
         g_clockAtStart = timeGetTime();
         host().restartFrameClock();
     }
@@ -176,10 +175,8 @@ TEST_F(FrameLoop, ChildWindowRunsOneFramePerCallAndClearsInput)
 {
     ASSERT_NE(makeParent(), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(impl->createEngineWindow());
+    initiateWithoutSound();
     EXPECT_TRUE(engine->System_GetBool(Windowed));
-    host().startInput();
-    host().restartFrameClock();
 
     HWND window = engine->System_GetHwnd(EngineWindow);
     EXPECT_EQ(GetParent(window), parent);
@@ -205,7 +202,7 @@ TEST_F(FrameLoop, AltEnterTogglesThroughTheCallbacks)
 {
     ASSERT_NE(makeParent(), nullptr);
     engine->System_SetHwnd(ParentWindow, parent);
-    ASSERT_TRUE(impl->createEngineWindow());
+    initiateWithoutSound();
     engine->System_SetFunc(BeforeToggleFunction, beforeToggle);
     engine->System_SetFunc(AfterToggleFunction, afterToggle);
     HWND window = engine->System_GetHwnd(EngineWindow);
@@ -225,7 +222,9 @@ TEST_F(FrameLoop, AltEnterTogglesThroughTheCallbacks)
 
 TEST_F(FrameLoop, AltF4ClosesOnlyWhenTheExitFunctionAgrees)
 {
-    startWindowed();
+    // The engine's own window procedure handles Alt+F4.
+    engine->System_SetBool(Windowed, true);
+    initiateWithoutSound();
     engine->System_SetFunc(ExitRequestFunction, exitRequest);
     HWND window = engine->System_GetHwnd(EngineWindow);
     g_allowExit = false;

@@ -11,4 +11,4 @@ if [ ! -s "$clip" ]; then
     -c:v libvpx -b:v 4M -g 120 -deadline realtime -cpu-used 8 -f ivf "$clip"
 fi
 cmake --build "$build" --target cinefeed_media_benchmark >/dev/null
-"$build/cinefeed/media/benchmark/cinefeed_media_benchmark" "$clip"
+"$build/cinefeed/media/bench/cinefeed_media_benchmark" "$clip"

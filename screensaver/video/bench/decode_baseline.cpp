@@ -1,4 +1,4 @@
-#include "screensaver/video/bench/libtheora_alone.h"
+#include "screensaver/video/bench/decode_baseline.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
