@@ -32,8 +32,51 @@ endfunction()
 
 find_package(Threads REQUIRED)
 
-_dependency(ogg ogg)
-_dependency(theoradec theoradec LINK deps::ogg)
+# The fuzz targets compile libogg and libtheora's decoder from the sources
+# the Windows builds unpack (plain C, without libtheora's assembly), so that
+# the fuzzer sees their coverage and steers into the decoder, not only up to it.
+if(COMPANIONS_FUZZ)
+  if(DEFINED ENV{COMPANIONS_CACHE})
+    set(_cache $ENV{COMPANIONS_CACHE})
+  else()
+    set(_cache /var/cache/companions)
+  endif()
+  file(GLOB _ogg_sources ${_cache}/src/libogg-*/src/framing.c)
+  file(GLOB _theora_sources ${_cache}/src/libtheora-*/lib/decode.c)
+  list(SORT _ogg_sources)
+  list(SORT _theora_sources)
+  list(POP_BACK _ogg_sources _ogg_framing)
+  list(POP_BACK _theora_sources _theora_decode)
+endif()
+if(_ogg_framing AND _theora_decode)
+  get_filename_component(_ogg_src ${_ogg_framing} DIRECTORY)
+  get_filename_component(_theora_lib ${_theora_decode} DIRECTORY)
+  add_library(ogg_instrumented STATIC ${_ogg_src}/framing.c ${_ogg_src}/bitwise.c)
+  # The source has no ogg/config_types.h (configure writes it): Debian's, of
+  # the same version, comes from the system folder after this one.
+  target_include_directories(ogg_instrumented BEFORE PUBLIC ${_ogg_src}/../include)
+  # UBSan is left out of both: libogg itself adds a zero offset to its null
+  # buffer before the first read, which is not ours to change, and the
+  # fuzzers must stop only on what the movie's bytes do. AddressSanitizer
+  # still watches every access they make.
+  target_compile_options(ogg_instrumented PRIVATE -w -fno-sanitize=undefined)
+  add_library(deps::ogg ALIAS ogg_instrumented)
+  set(_decoder apiwrapper bitpack decapiwrapper decinfo decode dequant fragment huffdec idct info internal quant state)
+  list(TRANSFORM _decoder PREPEND ${_theora_lib}/)
+  list(TRANSFORM _decoder APPEND .c)
+  add_library(theoradec_instrumented STATIC ${_decoder})
+  target_include_directories(theoradec_instrumented BEFORE PUBLIC ${_theora_lib}/../include)
+  target_compile_options(theoradec_instrumented PRIVATE -w -fno-sanitize=undefined)
+  target_link_libraries(theoradec_instrumented PUBLIC ogg_instrumented)
+  add_library(deps::theoradec ALIAS theoradec_instrumented)
+else()
+  if(COMPANIONS_FUZZ)
+    message(WARNING "no libogg or libtheora source under ${_cache}/src (scripts/bootstrap.sh unpacks them): "
+                    "the fuzz targets use Debian's, without coverage")
+  endif()
+  _dependency(ogg ogg)
+  _dependency(theoradec theoradec LINK deps::ogg)
+endif()
 _dependency(vpx vpx LINK Threads::Threads)
 # Debian ships the decoder only inside the full library.
 _dependency(webpdecoder webpdecoder HOST_LIBRARY webp)
