@@ -77,7 +77,47 @@ else()
   _dependency(ogg ogg)
   _dependency(theoradec theoradec LINK deps::ogg)
 endif()
-_dependency(vpx vpx LINK Threads::Threads)
+# libvpx likewise: its VP8 decoder alone, in plain C (libvpx's generic
+# target), configured and built by its own scripts as a step of the build.
+if(COMPANIONS_FUZZ)
+  file(GLOB _vpx_sources ${_cache}/src/libvpx-*/configure)
+  list(SORT _vpx_sources)
+  list(POP_BACK _vpx_sources _vpx_configure)
+endif()
+if(_vpx_configure)
+  include(ExternalProject)
+  get_filename_component(_vpx_src ${_vpx_configure} DIRECTORY)
+  set(_vpx_prefix ${CMAKE_BINARY_DIR}/vpx_instrumented)
+  cmake_host_system_information(RESULT _jobs QUERY NUMBER_OF_LOGICAL_CORES)
+  # No UBSan, as for libogg and libtheora above.
+  ExternalProject_Add(vpx_instrumented_build
+    SOURCE_DIR ${_vpx_src}
+    BINARY_DIR ${_vpx_prefix}/build
+    INSTALL_DIR ${_vpx_prefix}
+    DOWNLOAD_COMMAND ""
+    UPDATE_COMMAND ""
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER} CXX=${CMAKE_CXX_COMPILER}
+      LD=${CMAKE_C_COMPILER} LDFLAGS=-fsanitize=address
+      ${_vpx_src}/configure --target=generic-gnu --prefix=<INSTALL_DIR> --enable-static --disable-shared
+      --disable-vp9 --disable-vp8-encoder --enable-vp8-decoder --disable-examples --disable-tools
+      --disable-docs --disable-unit-tests --disable-webm-io --disable-libyuv
+      --disable-install-bins --disable-install-srcs
+      "--extra-cflags=-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
+    BUILD_COMMAND make -s -j${_jobs}
+    INSTALL_COMMAND make -s install
+    BUILD_BYPRODUCTS <INSTALL_DIR>/lib/libvpx.a)
+  file(MAKE_DIRECTORY ${_vpx_prefix}/include)
+  add_library(vpx_instrumented INTERFACE)
+  target_include_directories(vpx_instrumented INTERFACE ${_vpx_prefix}/include)
+  target_link_libraries(vpx_instrumented INTERFACE ${_vpx_prefix}/lib/libvpx.a Threads::Threads)
+  add_dependencies(vpx_instrumented vpx_instrumented_build)
+  add_library(deps::vpx ALIAS vpx_instrumented)
+else()
+  if(COMPANIONS_FUZZ)
+    message(WARNING "no libvpx source under ${_cache}/src: the fuzz targets use Debian's, without coverage")
+  endif()
+  _dependency(vpx vpx LINK Threads::Threads)
+endif()
 # Debian ships the decoder only inside the full library.
 _dependency(webpdecoder webpdecoder HOST_LIBRARY webp)
 _dependency(yuv yuv)
