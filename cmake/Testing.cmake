@@ -54,22 +54,36 @@ function(add_gtest name)
 endfunction()
 
 # add_fuzz_target(<name> SOURCES <files...> [LIBRARIES <libs...>] [CORPUS <seed folder>]
-#                 [MALLOC_LIMIT_MB <megabytes>])
+#                 [SEEDS <seed files...>] [MALLOC_LIMIT_MB <megabytes>])
 # Built only in the fuzz configuration (clang, libFuzzer, ASan and UBSan: see
 # scripts/build.sh fuzz); scripts/test-all.sh runs each one for a bounded time
-# starting from its seed corpus. With MALLOC_LIMIT_MB, a single heap request
-# larger than that is a finding (libFuzzer's -malloc_limit_mb).
+# starting from its seed corpus. SEEDS names seed files from several folders
+# (test fixtures beside seeds of the target's own), which the build gathers
+# into a corpus folder of the target's own. With MALLOC_LIMIT_MB, a single
+# heap request larger than that is a finding (libFuzzer's -malloc_limit_mb).
 function(add_fuzz_target name)
   if(NOT COMPANIONS_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "CORPUS;MALLOC_LIMIT_MB" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MALLOC_LIMIT_MB" "SOURCES;LIBRARIES;SEEDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  if(ARG_SEEDS)
+    set(ARG_CORPUS ${CMAKE_BINARY_DIR}/fuzz_seeds/${name})
+    add_custom_command(OUTPUT ${ARG_CORPUS}.made
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${ARG_CORPUS}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_CORPUS}
+      COMMAND ${CMAKE_COMMAND} -E copy ${ARG_SEEDS} ${ARG_CORPUS}
+      COMMAND ${CMAKE_COMMAND} -E touch ${ARG_CORPUS}.made
+      DEPENDS ${ARG_SEEDS}
+      COMMENT "Gathering the seeds of ${name}")
+    add_custom_target(${name}_seeds DEPENDS ${ARG_CORPUS}.made)
+    add_dependencies(${name} ${name}_seeds)
+  endif()
   if(ARG_CORPUS)
     file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.corpus "${ARG_CORPUS}\n")
   endif()

@@ -15,6 +15,7 @@ finished=""
 # Runs on every exit, an early one included: what failed and what was
 # skipped so far, then the clean-up (a qemu binfmt entry this run made goes).
 cleanup() {
+  report_fuzz_coverage
   report_skipped
   if [ -z "$finished" ]; then
     echo "the test command stopped early (status $EXIT_STATUS); failed so far: ${failed[*]:-nothing}"
@@ -91,7 +92,26 @@ run_fuzzers() {
       fuzz_findings+=("$name: $(grep -m1 -E 'runtime error|^==[0-9]+== ?ERROR|^SUMMARY' "$log" || echo 'no error line')")
       fuzz_findings+=("$(grep -m1 -o 'Test unit written to .*' "$log" || echo 'no input written')")
     fi
+    fuzz_coverage+=("$(coverage_of_fuzz_log "$name" "$log")")
+    say "fuzz: ${fuzz_coverage[-1]}"
   done
+}
+
+# What each fuzz target reached: libFuzzer's coverage (cov: code edges, ft:
+# features) from its seeds alone and at the end of its run, so that a target
+# whose inputs stop before the code it is meant for shows it in the figures.
+fuzz_coverage=()
+coverage_of_fuzz_log() {
+  local seeds last
+  seeds=$(grep -m1 -E '^#[0-9]+[[:space:]]+INITED ' "$2" | grep -oE 'cov: [0-9]+ ft: [0-9]+')
+  last=$(grep -E '^#[0-9]+[[:space:]].*cov: [0-9]+ ft: [0-9]+' "$2" | tail -n 1 |
+         sed -E 's/^#([0-9]+).*(cov: [0-9]+ ft: [0-9]+).*/\2 after \1 inputs/')
+  echo "$1: from its seeds ${seeds:-nothing reported}, at the end ${last:-nothing reported}"
+}
+report_fuzz_coverage() {
+  [ ${#fuzz_coverage[@]} -gt 0 ] || return 0
+  echo "fuzz coverage:"
+  printf '  %s\n' "${fuzz_coverage[@]}"
 }
 
 # Prints each fuzz finding with its input (base64, when small enough to copy).
