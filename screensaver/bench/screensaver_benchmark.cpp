@@ -105,9 +105,17 @@ public:
     {
         return timed([&] { return ForwardingClip::frameAt(time); });
     }
-    wf::PictureRows pictureRowsAt(float time) override
+    // Less the time of `use` (the texture's part, timed apart).
+    bool lendPictureAt(float time, const PictureUse& use) override
     {
-        return timed([&] { return ForwardingClip::pictureRowsAt(time); });
+        double start = wallSeconds();
+        const bool lent = ForwardingClip::lendPictureAt(time, [&](const ph::YCbCrRows& rows, int32_t number) {
+            seconds += wallSeconds() - start;
+            use(rows, number);
+            start = wallSeconds();
+        });
+        seconds += wallSeconds() - start;
+        return lent;
     }
 
     double seconds = 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace pr {
 namespace {
@@ -155,34 +156,25 @@ void DX8Texture::bind()
         device_->SetTexture(0, texture_);
 }
 
-namespace {
-
-// A whole picture of words as rows.
-class WordRows final : public YCbCrRows {
-public:
-    WordRows(const uint32_t* words, int32_t width, int32_t height) : words_(words), width_(width), height_(height) {}
-    const uint32_t* row(uint32_t row, uint32_t*) const override
-    {
-        return row < uint32_t(height_) ? words_ + size_t(row) * uint32_t(width_) : nullptr;
-    }
-
-private:
-    const uint32_t* words_;
-    int32_t width_;
-    int32_t height_;
-};
-
-} // namespace
-
 void DX8Texture::writeFrame(const uint32_t* pixels)
 {
-    if (pixels == nullptr)
-        return;
-    writeFrameRows(WordRows(pixels, imageWidth_, imageHeight_));
+    writeFrameRows(ph::YCbCrRows(pixels, uint32_t(imageWidth_), uint32_t(imageHeight_)));
 }
 
-void DX8Texture::writeFrameRows(const YCbCrRows& rows)
+void DX8Texture::writeFrameRows(const ph::YCbCrRows& rows)
 {
+    // Rows narrower or fewer than the picture would be read past their end.
+    if (!rows || rows.width() != uint32_t(imageWidth_) || rows.height() != uint32_t(imageHeight_))
+        return;
+    // Everything the pass needs exists before the lock: nothing after it can
+    // fail and leave the texture locked. Without memory for the scratch row
+    // the picture is not written; this runs inside a window procedure's
+    // timer tick, which nothing may leave by an exception.
+    try {
+        rowScratch_.resize(size_t(imageWidth_));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     uint8_t* surface = lock(0, 0, 0, 0, kLockWrite);
     if (surface == nullptr)
         return;
@@ -190,7 +182,6 @@ void DX8Texture::writeFrameRows(const YCbCrRows& rows)
     // smaller than the picture (beyond its size limit) gets the part that fits.
     const int32_t width = imageWidth_ < surfaceWidth_ ? imageWidth_ : surfaceWidth_;
     const int32_t height = imageHeight_ < surfaceHeight_ ? imageHeight_ : surfaceHeight_;
-    rowScratch_.resize(size_t(imageWidth_));
     for (int32_t row = 0; row < height; ++row) {
         const uint32_t* words = rows.row(uint32_t(row), rowScratch_.data());
         if (words == nullptr)

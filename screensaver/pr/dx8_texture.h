@@ -33,7 +33,7 @@ public:
     void reserved1() override {}
     void reserved2(uint32_t) override {}
     void writeFrame(const uint32_t* pixels) override;
-    void writeFrameRows(const YCbCrRows& rows) override;
+    void writeFrameRows(const ph::YCbCrRows& rows) override;
 
     // Decodes an image file into a texture (the D3DX call); tests put a
     // stand-in here to see which formats are tried.

@@ -10,20 +10,6 @@
 #include "screensaver/wf/elements/movie_element_clock.h"
 
 namespace wf {
-namespace {
-
-// The clip's rows as the texture takes them.
-class RowsForTexture final : public pr::YCbCrRows {
-public:
-    explicit RowsForTexture(const PictureRows& picture) : picture_(picture) {}
-    const uint32_t* row(uint32_t row, uint32_t* scratch) const override { return picture_.row(row, scratch); }
-
-private:
-    const PictureRows& picture_;
-};
-
-} // namespace
-
 MovieElement::MovieElement()
 {
     spriteFlags_ |= kRectangleHitOnly;
@@ -92,15 +78,13 @@ bool MovieElement::update(float dt)
         return true;
     playbackTime_ = advancePlaybackTime(playbackTime_, dt, clip_->duration());
     // Rows straight from the decoder: no whole picture of words is packed
-    // only to be read again by the conversion. They hold until the clip's
-    // next call, so the clip is not called again before they are written.
-    const PictureRows picture = clip_->pictureRowsAt(playbackTime_);
-    if (picture && texture_) {
-        // Rows narrower or fewer than the texture's picture would be read
-        // past their end by the conversion.
-        if (picture.width() == uint32_t(texture_->imageWidth()) && picture.height() == uint32_t(texture_->imageHeight()))
-            texture_->writeFrameRows(RowsForTexture(picture));
-    }
+    // only to be read again by the conversion. The clip lends them for the
+    // length of this call only.
+    pr::VideoTexture* texture = texture_.get();
+    clip_->lendPictureAt(playbackTime_, [texture](const ph::YCbCrRows& rows, int32_t) {
+        if (texture)
+            texture->writeFrameRows(rows);
+    });
     return true;
 }
 

@@ -22,12 +22,12 @@ public:
         return picture;
     }
 
-    wf::PictureRows pictureRowsAt(float time) override
+    bool lendPictureAt(float time, const PictureUse& use) override
     {
-        wf::PictureRows picture = ForwardingClip::pictureRowsAt(time);
-        if (picture)
-            count(picture.number());
-        return picture;
+        return ForwardingClip::lendPictureAt(time, [&](const ph::YCbCrRows& rows, int32_t number) {
+            count(number);
+            use(rows, number);
+        });
     }
 
     uint32_t picturesHandedOut = 0;

@@ -52,20 +52,21 @@ TEST_F(TextureTest, VideoTextureStartsOpaqueBlackOverTheWholeSurface)
 
 // A picture given a row at a time, each row made into the texture's
 // scratch row as a decoder's rows are.
-class RowsMadeOnRequest final : public pr::YCbCrRows {
+class RowsMadeOnRequest final : public ph::YCbCrRows {
 public:
-    RowsMadeOnRequest(const std::vector<uint32_t>& frame, uint32_t width) : frame_(frame), width_(width) {}
-    const uint32_t* row(uint32_t row, uint32_t* scratch) const override
+    RowsMadeOnRequest(const std::vector<uint32_t>& frame, uint32_t width)
+        : ph::YCbCrRows(width, uint32_t(frame.size() / width)), frame_(frame)
     {
-        if ((row + 1) * width_ > frame_.size())
-            return nullptr;
-        std::memcpy(scratch, &frame_[row * width_], width_ * sizeof(uint32_t));
-        return scratch;
     }
 
 private:
+    const uint32_t* madeRow(uint32_t row, uint32_t* scratch) const override
+    {
+        std::memcpy(scratch, &frame_[row * width()], width() * sizeof(uint32_t));
+        return scratch;
+    }
+
     const std::vector<uint32_t>& frame_;
-    uint32_t width_;
 };
 
 // Both ways in: the whole picture of words, or its rows one by one.
