@@ -1,3 +1,4 @@
+#include "screensaver/pr/tests/renderer/allocation_failure.h"
 #include "screensaver/pr/tests/renderer/renderer_fixture.h"
 #include "screensaver/pr/ycbcr_to_rgb.h"
 #include "screensaver/pr/system_font_data.h"
@@ -48,6 +49,29 @@ TEST_F(TextureTest, VideoTextureStartsOpaqueBlackOverTheWholeSurface)
     texture->unlock();
     EXPECT_EQ(notBlack, 0u);
     EXPECT_FALSE(texture->isLocked());
+}
+
+// Without memory for its row buffer the texture writes nothing and throws
+// nothing (it writes inside a window procedure's timer tick), and it is not
+// left locked: it takes the next picture once memory is back.
+TEST_F(TextureTest, WritingWithoutMemoryLeavesTheTextureUnlocked)
+{
+    Owned<pr::DX8Texture> texture(renderer->createVideoTexture(64, 32));
+    ASSERT_NE(texture.get(), nullptr);
+    const std::vector<uint32_t> white(64 * 32, 235 << 16 | 128 << 8 | 128);
+    bool threw = false;
+    failAllocations = true;
+    try {
+        texture->writeFrame(white.data());
+    } catch (...) {
+        threw = true;
+    }
+    failAllocations = false;
+    EXPECT_FALSE(threw);
+    EXPECT_FALSE(texture->isLocked());
+    EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFF000000u);
+    texture->writeFrame(white.data());
+    EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFFFFFFFFu);
 }
 
 // A picture given a row at a time, each row made into the texture's
