@@ -25,14 +25,11 @@ bool isDds(const void* bytes, uint32_t count)
 
 } // namespace
 
-DX8Texture::ImageDecoder DX8Texture::imageDecoder = D3DXCreateTextureFromFileInMemoryEx;
-DX8Texture::TextureMaker DX8Texture::textureMaker = D3DXCreateTexture;
-
-DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device) : device_(device)
+DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device, const TextureCalls& calls)
+    : device_(device)
 {
     if (width <= 0 || height <= 0 || device == nullptr ||
-        FAILED(textureMaker(device, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                 &texture_))) {
+        FAILED(calls.makeTexture(device, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_))) {
         texture_ = nullptr;
         logCreationFailure();
         return;
@@ -42,13 +39,14 @@ DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device) 
     takeSurfaceSize();
 }
 
-DX8Texture::DX8Texture(const void* bytes, uint32_t count, bool mipmaps, IDirect3DDevice8* device)
+DX8Texture::DX8Texture(const void* bytes, uint32_t count, bool mipmaps, IDirect3DDevice8* device,
+                       const TextureCalls& calls)
     : device_(device)
 {
-    decodeImage(bytes, count, mipmaps);
+    decodeImage(bytes, count, mipmaps, calls.decodeImage);
 }
 
-DX8Texture::DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* device)
+DX8Texture::DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* device, const TextureCalls& calls)
     : device_(device)
 {
     // A missing file is reported by the file system; the texture stays empty.
@@ -56,7 +54,7 @@ DX8Texture::DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* 
     if (stream == nullptr)
         return;
     if (stream->size() != 0 && stream->data() != nullptr)
-        decodeImage(stream->data(), stream->size(), mipmaps);
+        decodeImage(stream->data(), stream->size(), mipmaps, calls.decodeImage);
     stream->release();
 }
 
@@ -69,7 +67,7 @@ DX8Texture::~DX8Texture()
     }
 }
 
-bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps)
+bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps, TextureCalls::ImageDecoder decode)
 {
     // DDS files first keep their own format; other images first become
     // A8R8G8B8. Either way the other choice is the second try.
@@ -79,7 +77,7 @@ bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps)
     D3DXIMAGE_INFO info = {};
     if (bytes != nullptr && count != 0 && device_ != nullptr) {
         for (D3DFORMAT format : tries) {
-            if (SUCCEEDED(imageDecoder(
+            if (SUCCEEDED(decode(
                     device_, bytes, count, D3DX_DEFAULT, D3DX_DEFAULT, mipmaps ? 0 : 1, 0, format,
                     D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr, &texture_)))
                 break;

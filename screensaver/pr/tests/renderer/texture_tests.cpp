@@ -26,7 +26,7 @@ uint32_t texelAt(pr::DX8Texture& texture, int32_t x, int32_t y)
 // picture is written, and round it on a device that rounds the surface up.
 TEST_F(TextureTest, VideoTextureStartsOpaqueBlackOverTheWholeSurface)
 {
-    RoundingDevice rounding;
+    remakeRenderer(roundingDevice());
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
     ASSERT_NE(texture.get(), nullptr);
     EXPECT_EQ(texture->imageWidth(), 320);
@@ -108,7 +108,7 @@ class VideoTextureWriteTest : public RendererTest, public testing::WithParamInte
 
 TEST_P(VideoTextureWriteTest, FillsThePictureAndLeavesTheRestBlack)
 {
-    RoundingDevice rounding;
+    remakeRenderer(roundingDevice());
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
     ASSERT_NE(texture.get(), nullptr);
     std::vector<uint32_t> frame(320 * 240);
@@ -152,9 +152,10 @@ HRESULT WINAPI makeHalfSize(IDirect3DDevice8* device, UINT width, UINT height, U
 
 TEST_P(VideoTextureWriteTest, KeepsToASurfaceSmallerThanThePicture)
 {
-    pr::DX8Texture::textureMaker = makeHalfSize;
+    pr::TextureCalls halfSize;
+    halfSize.makeTexture = makeHalfSize;
+    remakeRenderer(halfSize);
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(64, 32));
-    pr::DX8Texture::textureMaker = D3DXCreateTexture;
     ASSERT_NE(texture.get(), nullptr);
     ASSERT_EQ(texture->surfaceWidth(), 32);
     ASSERT_EQ(texture->surfaceHeight(), 16);
@@ -229,13 +230,15 @@ struct DecoderProbe {
                                                    texture);
     }
 
-    DecoderProbe(std::vector<D3DFORMAT> refuse)
+    // The calls of a device that refuses `refuse`.
+    static pr::TextureCalls refusing(std::vector<D3DFORMAT> refuse)
     {
         asked.clear();
         refused = std::move(refuse);
-        pr::DX8Texture::imageDecoder = decode;
+        pr::TextureCalls calls;
+        calls.decodeImage = decode;
+        return calls;
     }
-    ~DecoderProbe() { pr::DX8Texture::imageDecoder = D3DXCreateTextureFromFileInMemoryEx; }
 };
 
 std::string readFixture(const char* name)
@@ -267,7 +270,7 @@ TEST_F(TextureTest, DdsTriesItsStoredFormatFirstOtherImagesA8R8G8B8First)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file == &dds ? "dds" : "png");
-        DecoderProbe probe(c.refused);
+        remakeRenderer(DecoderProbe::refusing(c.refused));
         Owned<pr::DX8Texture> texture(renderer->createTextureFromMemory(c.file->data(), c.file->size(), false));
         EXPECT_EQ(DecoderProbe::asked, c.asked);
         ASSERT_EQ(texture.get() != nullptr, c.made);
