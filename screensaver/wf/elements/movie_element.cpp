@@ -9,8 +9,16 @@
 #include "screensaver/video/theora_video_clip.h"
 #include "screensaver/wf/elements/movie_element_clock.h"
 
+#include <utility>
+
 namespace wf {
+
 MovieElement::MovieElement()
+    : MovieElement([](ph::IInputStream* stream) -> VideoClip* { return new TheoraVideoClip(stream); })
+{
+}
+
+MovieElement::MovieElement(ClipMaker makeClip) : makeClip_(std::move(makeClip))
 {
     spriteFlags_ |= kRectangleHitOnly;
 }
@@ -37,10 +45,10 @@ void MovieElement::open(const std::string& path, const std::string& secondName)
             LogLine(LogWarning) << "Can't open movie file: " << path;
         return;
     }
-    clip_.adopt(new TheoraVideoClip(stream));
+    clip_.adopt(makeClip_ ? makeClip_(stream) : nullptr);
     stream->release(); // the clip holds it
 
-    if (clip_->isOpen()) {
+    if (clip_ && clip_->isOpen()) {
         prepareTexture();
         playbackTime_ = 0.0f;
         loaded_ = true;
@@ -85,19 +93,6 @@ bool MovieElement::update(float dt)
         if (texture)
             texture->writeFrameRows(rows);
     });
-    return true;
-}
-
-bool MovieElement::replaceClip(VideoClip* clip)
-{
-    if (!loaded_ || !clip)
-        return false;
-    // The texture and the sprite were made for the open clip's size.
-    const FrameSize open = clip_->frameSize();
-    const FrameSize offered = clip->frameSize();
-    if (offered.width != open.width || offered.height != open.height)
-        return false;
-    clip_ = clip;
     return true;
 }
 
