@@ -28,6 +28,7 @@
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
 #include "screensaver/video/bench/decode_baseline.h"
+#include "screensaver/ph/input_stream.h"
 #include "screensaver/video/tests/forwarding_clip.h"
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/elements/movie_element.h"
@@ -105,9 +106,17 @@ public:
     {
         return timed([&] { return ForwardingClip::frameAt(time); });
     }
-    wf::PictureRows pictureRowsAt(float time) override
+    // Less the time of `use` (the texture's part, timed apart).
+    bool lendPictureAt(float time, const PictureUse& use) override
     {
-        return timed([&] { return ForwardingClip::pictureRowsAt(time); });
+        double start = wallSeconds();
+        const bool lent = ForwardingClip::lendPictureAt(time, [&](const ph::YCbCrRows& rows, int32_t number) {
+            seconds += wallSeconds() - start;
+            use(rows, number);
+            start = wallSeconds();
+        });
+        seconds += wallSeconds() - start;
+        return lent;
     }
 
     double seconds = 0;
@@ -270,11 +279,28 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Every picture the clip hands out is written into the texture: the
-    // counting clip's figures are the element's.
-    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
-    const ph::Pointer<TimedClip> clipTime(pictures ? new TimedClip(pictures.get()) : nullptr, ph::adopt);
-    if (!pictures || !movie->replaceClip(clipTime.get())) {
+    // The saver's movie element made again in its place, with the same movie
+    // and placement, playing a clip seen through a counting and a timing
+    // clip: every picture the clip hands out is written into the texture, so
+    // the counting clip's figures are the element's.
+    ph::Pointer<PictureCountingClip> pictures;
+    ph::Pointer<TimedClip> clipTime;
+    const wf::MovieElement::ClipMaker countedTheora = countingTheoraClips(pictures);
+    auto* watched = new wf::MovieElement([&](ph::IInputStream* stream) -> wf::VideoClip* {
+        const ph::Pointer<wf::VideoClip> counted(countedTheora(stream), ph::adopt);
+        auto* timedClip = new TimedClip(counted.get()); // the element's reference
+        clipTime = timedClip;
+        return timedClip;
+    });
+    watched->setFlags(movie->flags());
+    watched->setPosition(movie->position().x, movie->position().y);
+    watched->setScale(movie->scale().x, movie->scale().y);
+    watched->open(movie->path(), "");
+    wf::Application::mainApplication->removeChild(movie);
+    wf::Application::mainApplication->addChild(watched);
+    movie = watched;
+    watched->release();
+    if (!movie->loaded() || !pictures || !clipTime) {
         std::printf("cannot watch the movie's clip\n");
         DestroyWindow(window);
         return 1;

@@ -24,7 +24,8 @@ DX8Texture* keepIfMade(DX8Texture* texture)
 
 } // namespace
 
-DX8Renderer::DX8Renderer(IDirect3DDevice8* device) : device_(device)
+DX8Renderer::DX8Renderer(IDirect3DDevice8* device, const TextureCalls& calls)
+    : device_(device), textureCalls_(calls)
 {
     for (int i = 0; i < 4; ++i)
         view_.m[i][i] = 1.0f;
@@ -45,17 +46,17 @@ DX8Renderer* DX8Renderer::instance() { return theRenderer; }
 
 DX8Texture* DX8Renderer::createTextureFromMemory(const void* bytes, uint32_t count, bool mipmaps)
 {
-    return keepIfMade(new DX8Texture(bytes, count, mipmaps, device_));
+    return keepIfMade(new DX8Texture(bytes, count, mipmaps, device_, textureCalls_));
 }
 
 DX8Texture* DX8Renderer::createTextureFromFile(const std::string& name, bool mipmaps)
 {
-    return keepIfMade(new DX8Texture(name, mipmaps, device_));
+    return keepIfMade(new DX8Texture(name, mipmaps, device_, textureCalls_));
 }
 
 DX8Texture* DX8Renderer::createTexture(int32_t width, int32_t height)
 {
-    return keepIfMade(new DX8Texture(width, height, device_));
+    return keepIfMade(new DX8Texture(width, height, device_, textureCalls_));
 }
 
 DX8Texture* DX8Renderer::createVideoTexture(int32_t width, int32_t height)

@@ -14,8 +14,9 @@ namespace pr {
 // only: scenes, clearing, batching and clipping go through the engine.
 class DX8Renderer final : public Renderer {
 public:
-    // The device is not counted: its owner releases it.
-    explicit DX8Renderer(IDirect3DDevice8* device);
+    // The device is not counted: its owner releases it. Textures are made
+    // through `calls`.
+    explicit DX8Renderer(IDirect3DDevice8* device, const TextureCalls& calls = TextureCalls());
     ~DX8Renderer() override;
 
     // The one renderer of the process, or null.
@@ -58,6 +59,7 @@ private:
     D3DPRESENT_PARAMETERS windowedParameters_ = {};
     D3DPRESENT_PARAMETERS fullScreenParameters_ = {};
     D3DPRESENT_PARAMETERS* presentParameters_ = nullptr;
+    TextureCalls textureCalls_;
 };
 
 } // namespace pr

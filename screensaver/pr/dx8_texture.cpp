@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace pr {
 namespace {
@@ -24,14 +25,11 @@ bool isDds(const void* bytes, uint32_t count)
 
 } // namespace
 
-DX8Texture::ImageDecoder DX8Texture::imageDecoder = D3DXCreateTextureFromFileInMemoryEx;
-DX8Texture::TextureMaker DX8Texture::textureMaker = D3DXCreateTexture;
-
-DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device) : device_(device)
+DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device, const TextureCalls& calls)
+    : device_(device)
 {
     if (width <= 0 || height <= 0 || device == nullptr ||
-        FAILED(textureMaker(device, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                 &texture_))) {
+        FAILED(calls.makeTexture(device, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_))) {
         texture_ = nullptr;
         logCreationFailure();
         return;
@@ -41,13 +39,14 @@ DX8Texture::DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device) 
     takeSurfaceSize();
 }
 
-DX8Texture::DX8Texture(const void* bytes, uint32_t count, bool mipmaps, IDirect3DDevice8* device)
+DX8Texture::DX8Texture(const void* bytes, uint32_t count, bool mipmaps, IDirect3DDevice8* device,
+                       const TextureCalls& calls)
     : device_(device)
 {
-    decodeImage(bytes, count, mipmaps);
+    decodeImage(bytes, count, mipmaps, calls.decodeImage);
 }
 
-DX8Texture::DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* device)
+DX8Texture::DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* device, const TextureCalls& calls)
     : device_(device)
 {
     // A missing file is reported by the file system; the texture stays empty.
@@ -55,7 +54,7 @@ DX8Texture::DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* 
     if (stream == nullptr)
         return;
     if (stream->size() != 0 && stream->data() != nullptr)
-        decodeImage(stream->data(), stream->size(), mipmaps);
+        decodeImage(stream->data(), stream->size(), mipmaps, calls.decodeImage);
     stream->release();
 }
 
@@ -68,7 +67,7 @@ DX8Texture::~DX8Texture()
     }
 }
 
-bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps)
+bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps, TextureCalls::ImageDecoder decode)
 {
     // DDS files first keep their own format; other images first become
     // A8R8G8B8. Either way the other choice is the second try.
@@ -78,7 +77,7 @@ bool DX8Texture::decodeImage(const void* bytes, uint32_t count, bool mipmaps)
     D3DXIMAGE_INFO info = {};
     if (bytes != nullptr && count != 0 && device_ != nullptr) {
         for (D3DFORMAT format : tries) {
-            if (SUCCEEDED(imageDecoder(
+            if (SUCCEEDED(decode(
                     device_, bytes, count, D3DX_DEFAULT, D3DX_DEFAULT, mipmaps ? 0 : 1, 0, format,
                     D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr, &texture_)))
                 break;
@@ -155,34 +154,25 @@ void DX8Texture::bind()
         device_->SetTexture(0, texture_);
 }
 
-namespace {
-
-// A whole picture of words as rows.
-class WordRows final : public YCbCrRows {
-public:
-    WordRows(const uint32_t* words, int32_t width, int32_t height) : words_(words), width_(width), height_(height) {}
-    const uint32_t* row(uint32_t row, uint32_t*) const override
-    {
-        return row < uint32_t(height_) ? words_ + size_t(row) * uint32_t(width_) : nullptr;
-    }
-
-private:
-    const uint32_t* words_;
-    int32_t width_;
-    int32_t height_;
-};
-
-} // namespace
-
 void DX8Texture::writeFrame(const uint32_t* pixels)
 {
-    if (pixels == nullptr)
-        return;
-    writeFrameRows(WordRows(pixels, imageWidth_, imageHeight_));
+    writeFrameRows(ph::YCbCrRows(pixels, uint32_t(imageWidth_), uint32_t(imageHeight_)));
 }
 
-void DX8Texture::writeFrameRows(const YCbCrRows& rows)
+void DX8Texture::writeFrameRows(const ph::YCbCrRows& rows)
 {
+    // Rows narrower or fewer than the picture would be read past their end.
+    if (!rows || rows.width() != uint32_t(imageWidth_) || rows.height() != uint32_t(imageHeight_))
+        return;
+    // Everything the pass needs exists before the lock: nothing after it can
+    // fail and leave the texture locked. Without memory for the scratch row
+    // the picture is not written; this runs inside a window procedure's
+    // timer tick, which nothing may leave by an exception.
+    try {
+        rowScratch_.resize(size_t(imageWidth_));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     uint8_t* surface = lock(0, 0, 0, 0, kLockWrite);
     if (surface == nullptr)
         return;
@@ -190,7 +180,6 @@ void DX8Texture::writeFrameRows(const YCbCrRows& rows)
     // smaller than the picture (beyond its size limit) gets the part that fits.
     const int32_t width = imageWidth_ < surfaceWidth_ ? imageWidth_ : surfaceWidth_;
     const int32_t height = imageHeight_ < surfaceHeight_ ? imageHeight_ : surfaceHeight_;
-    rowScratch_.resize(size_t(imageWidth_));
     for (int32_t row = 0; row < height; ++row) {
         const uint32_t* words = rows.row(uint32_t(row), rowScratch_.data());
         if (words == nullptr)

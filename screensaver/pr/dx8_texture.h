@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screensaver/pr/texture.h"
+#include "screensaver/pr/texture_calls.h"
 
 #include <windows.h>
 #include <d3d8.h>
@@ -16,12 +17,13 @@ namespace pr {
 // hand out only textures that hold a device texture.
 class DX8Texture final : public VideoTexture {
 public:
+    // Each made through `calls` (the renderer's).
     // Blank: one level of A8R8G8B8 in the managed pool, at least width × height.
-    DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device);
+    DX8Texture(int32_t width, int32_t height, IDirect3DDevice8* device, const TextureCalls& calls);
     // An image file held in memory.
-    DX8Texture(const void* bytes, uint32_t count, bool mipmaps, IDirect3DDevice8* device);
+    DX8Texture(const void* bytes, uint32_t count, bool mipmaps, IDirect3DDevice8* device, const TextureCalls& calls);
     // An image file read through the file system, relative to its base path.
-    DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* device);
+    DX8Texture(const std::string& name, bool mipmaps, IDirect3DDevice8* device, const TextureCalls& calls);
     ~DX8Texture() override;
 
     void* nativeTexture() const override { return texture_; }
@@ -33,26 +35,14 @@ public:
     void reserved1() override {}
     void reserved2(uint32_t) override {}
     void writeFrame(const uint32_t* pixels) override;
-    void writeFrameRows(const YCbCrRows& rows) override;
-
-    // Decodes an image file into a texture (the D3DX call); tests put a
-    // stand-in here to see which formats are tried.
-    using ImageDecoder = HRESULT(WINAPI*)(IDirect3DDevice8*, LPCVOID, UINT, UINT, UINT, UINT, DWORD,
-                                          D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR,
-                                          D3DXIMAGE_INFO*, PALETTEENTRY*, IDirect3DTexture8**);
-    static ImageDecoder imageDecoder;
-    // Makes a blank texture (the D3DX call); tests put a stand-in here to
-    // play a device with other size rules.
-    using TextureMaker = HRESULT(WINAPI*)(IDirect3DDevice8*, UINT, UINT, UINT, DWORD, D3DFORMAT,
-                                          D3DPOOL, IDirect3DTexture8**);
-    static TextureMaker textureMaker;
+    void writeFrameRows(const ph::YCbCrRows& rows) override;
 
     IDirect3DTexture8* texture() const { return texture_; }
     // Bytes from one row to the next in the current lock.
     int32_t lockedPitch() const { return lockedPitch_; }
 
 private:
-    bool decodeImage(const void* bytes, uint32_t count, bool mipmaps);
+    bool decodeImage(const void* bytes, uint32_t count, bool mipmaps, TextureCalls::ImageDecoder decode);
     void takeSurfaceSize();
 
     IDirect3DTexture8* texture_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screensaver/ph/ref_counter.h"
-#include "screensaver/pr/ycbcr_rows.h"
+#include "screensaver/ph/ycbcr_rows.h"
 
 #include <cstdint>
 
@@ -56,9 +56,9 @@ public:
     // words (Y << 16 | Cb << 8 | Cr) into the top-left of the surface; the
     // alpha bytes keep what they had.
     virtual void writeFrame(const uint32_t* pixels) = 0;
-    // 10: the same for a picture of image width x image height words given
-    // a row at a time.
-    virtual void writeFrameRows(const YCbCrRows& rows) = 0;
+    // 10: the same for a picture given a row at a time; rows of another
+    // size than the image are not written.
+    virtual void writeFrameRows(const ph::YCbCrRows& rows) = 0;
 };
 
 } // namespace pr

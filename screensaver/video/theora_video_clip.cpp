@@ -1,5 +1,6 @@
 #include "screensaver/video/theora_video_clip.h"
 
+#include "screensaver/video/plane_rows.h"
 #include "screensaver/video/theora_packet.h"
 #include "screensaver/video/ycbcr_packing.h"
 
@@ -196,7 +197,7 @@ bool TheoraVideoClip::makeDecoder()
     if (decoder_)
         th_decode_free(decoder_);
     decoder_ = th_decode_alloc(&info_, setup_);
-    decoderInStep_ = true;
+    decoderRefersToThisPass_ = true;
     return decoder_ != nullptr;
 }
 
@@ -208,11 +209,13 @@ bool TheoraVideoClip::makeDecoder()
 bool TheoraVideoClip::decodePicture(const ogg_packet& packet, bool wanted)
 {
     ++passPictures_;
+    if (decodesLeft_ > 0)
+        --decodesLeft_;
     // A keyframe decodes the same whatever the decoder saw before, and the
     // pictures after it refer back no further. Anything else at the start of
     // a rewound pass would refer to the pictures of the pass before, where
     // the first pass had none: it gets a decoder that has seen nothing.
-    if (!decoderInStep_ && !isKeyframe(packet) && !makeDecoder())
+    if (!decoderRefersToThisPass_ && !isKeyframe(packet) && !makeDecoder())
         return false;
     // The empty packet of a repeated picture is a frame too: it shows the
     // picture before it again for its own frame period. Dropping it would
@@ -220,7 +223,7 @@ bool TheoraVideoClip::decodePicture(const ogg_packet& packet, bool wanted)
     const int result = th_decode_packetin(decoder_, &packet, nullptr);
     if (result != 0 && result != TH_DUPFRAME)
         return false;
-    decoderInStep_ = true;
+    decoderRefersToThisPass_ = true;
     if (!wanted)
         return true;
     return th_decode_ycbcr_out(decoder_, planes_) == 0;
@@ -287,12 +290,13 @@ void TheoraVideoClip::readAhead(uint32_t newPackets)
 // Pictures up to the last one asked for are never asked for going forward
 // (the clock left them behind, or they came too late): they are decoded now,
 // not packed, so that the queue holds only pictures ahead of the clock and
-// the work stays spread over the calls.
+// the work stays spread over the calls. What the call's bound leaves of them
+// waits for the next call's decoding.
 void TheoraVideoClip::decodeBehindTheClock()
 {
     if (lastIndex_ == -1)
         return;
-    while (!queue_.empty() && passPictures_ <= static_cast<uint32_t>(lastIndex_)) {
+    while (decodesLeft_ > 0 && !queue_.empty() && passPictures_ <= static_cast<uint32_t>(lastIndex_)) {
         decodePicture(queue_.front(), false);
         queue_.pop();
     }
@@ -334,7 +338,7 @@ bool TheoraVideoClip::rewind()
     // The decoder is kept: a new one would take its memory afresh on every
     // loop. It still holds the pictures of the pass before until its first
     // keyframe (see decodePicture).
-    decoderInStep_ = false;
+    decoderRefersToThisPass_ = false;
     if (!decoder_ && !makeDecoder())
         return false;
     // The leading beginning-of-stream pages as the header scan took them:
@@ -393,14 +397,19 @@ ph::Pointer<VideoFrame>* TheoraVideoClip::handOutBuffer(uint32_t pixelCount)
     return slot;
 }
 
-// Decodes the current pass on to picture `index` (rewinding first when the
-// pass is past it); true with that picture's planes in planes_.
+// Decodes the current pass on toward picture `index` (rewinding first when
+// the pass is past it), as far as the call's bound lets it; true with that
+// picture's planes in planes_. Stopped short by the bound, it leaves the
+// picture owed (catchingUp_).
 bool TheoraVideoClip::decodeUpTo(uint32_t index)
 {
     if ((passBroken_ || passPictures_ > index) && !restartPass())
         return false;
-    bool decoded = false;
     while (passPictures_ <= index) {
+        if (decodesLeft_ == 0) {
+            catchingUp_ = true;
+            return false;
+        }
         ogg_packet packet;
         bool fromQueue = false;
         if (!nextPicturePacket(packet, fromQueue)) {
@@ -411,9 +420,10 @@ bool TheoraVideoClip::decodeUpTo(uint32_t index)
         const bool done = decodePicture(packet, asked);
         if (fromQueue)
             queue_.pop();
-        decoded = asked && done;
+        if (asked)
+            return done;
     }
-    return decoded;
+    return false;
 }
 
 uint32_t TheoraVideoClip::indexAt(float time) const
@@ -429,46 +439,74 @@ uint32_t TheoraVideoClip::indexAt(float time) const
 
 // The clock's rule for both answers: the picture at `time` decoded into
 // planes_, with its index, or false when there is nothing new to show. A
-// picture comes only when the index changes; picture 0 is no exception, so
-// the first call shows the movie's first picture, and so does every wrap
-// back to it. The read-ahead after it decodes nothing (only pictures behind
-// the clock, and this one was the last), so planes_ still hold the picture
-// when it returns.
-bool TheoraVideoClip::decodePictureAt(float time, uint32_t& index)
+// picture comes only when the index changes, or at the same index while the
+// bound left its picture owed; picture 0 is no exception, so the first call
+// shows the movie's first picture, and so does every wrap back to it.
+// `newIndex` says whether the index changed: only then does the caller read
+// ahead (fillQueue), and only once it has taken the picture out of planes_,
+// so that what the read-ahead decodes cannot overwrite a picture being
+// handed out.
+bool TheoraVideoClip::decodePictureAt(float time, uint32_t& index, bool& newIndex)
 {
-    if (!videoStream_)
+    newIndex = false;
+    if (!videoStream_ || lending_)
         return false;
+    decodesLeft_ = MaxDecodesPerCall;
     if (duration_ > 0 && time > duration_)
         time -= duration_;
     index = indexAt(time);
-    if (index == static_cast<uint32_t>(lastIndex_))
-        return false;
+    if (index == static_cast<uint32_t>(lastIndex_)) {
+        if (!catchingUp_)
+            return false;
+        catchingUp_ = false;
+        return decodeUpTo(index);
+    }
+    newIndex = true;
+    catchingUp_ = false;
     if (index < static_cast<uint32_t>(lastIndex_))
         rewindPaused_ = false; // the clock went back: a failed rewind may work now
     lastIndex_ = static_cast<int32_t>(index);
-    const bool decoded = firstPassPictures_ > index && decodeUpTo(index);
-    fillQueue();
-    return decoded;
+    return firstPassPictures_ > index && decodeUpTo(index);
 }
 
 ph::Pointer<ph::Data<unsigned int>> TheoraVideoClip::frameAt(float time)
 {
     uint32_t index = 0;
-    if (!decodePictureAt(time, index))
-        return {};
-    ph::Pointer<VideoFrame>* buffer = handOutBuffer(width_ * height_);
-    if (!buffer || !packYCbCr(planes_, pictureRegion(), (*buffer)->elements))
-        return {};
-    (*buffer)->frameNumber = static_cast<int32_t>(index);
-    return *buffer;
+    bool newIndex = false;
+    ph::Pointer<VideoFrame> picture;
+    if (decodePictureAt(time, index, newIndex)) {
+        ph::Pointer<VideoFrame>* buffer = handOutBuffer(width_ * height_);
+        if (buffer && packYCbCr(planes_, pictureRegion(), (*buffer)->elements)) {
+            (*buffer)->frameNumber = static_cast<int32_t>(index);
+            picture = *buffer;
+        }
+    }
+    if (newIndex)
+        fillQueue();
+    return picture;
 }
 
-PictureRows TheoraVideoClip::pictureRowsAt(float time)
+bool TheoraVideoClip::lendPictureAt(float time, const PictureUse& use)
 {
     uint32_t index = 0;
-    if (!decodePictureAt(time, index))
-        return {};
-    return PictureRows(planes_, pictureRegion(), static_cast<int32_t>(index));
+    bool newIndex = false;
+    bool lent = false;
+    if (decodePictureAt(time, index, newIndex)) {
+        const PlaneRows rows(planes_, pictureRegion());
+        if (rows && use) {
+            // Cleared however `use` ends.
+            struct Lending {
+                bool& flag;
+                explicit Lending(bool& f) : flag(f) { flag = true; }
+                ~Lending() { flag = false; }
+            } lending(lending_);
+            use(rows, static_cast<int32_t>(index));
+            lent = true;
+        }
+    }
+    if (newIndex)
+        fillQueue();
+    return lent;
 }
 
 } // namespace wf

@@ -6,6 +6,7 @@
 #include "screensaver/video/packet_queue.h"
 #include "screensaver/video/video_clip.h"
 #include "screensaver/video/video_frame.h"
+#include "screensaver/video/ycbcr_packing.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -22,12 +23,16 @@ namespace wf {
 // clip that decoded them would (up to ten at a time, about ten pictures
 // ahead), counts the pictures they will make without decoding them
 // (yieldsPicture), and decodes each picture when it is asked for, handing it
-// out straight from the decoder's planes (packed by frameAt, as rows by
-// pictureRowsAt). So it answers every call exactly as if it kept every
-// picture of the movie. When a picture behind the decoder is asked for again
-// (the clock wrapped, or went back), it rewinds the input and decodes from the
-// start up to that picture. When the input cannot go back, nothing is handed
-// out until the rewind works, which is tried again on the next wrap.
+// out straight from the decoder's planes (packed by frameAt, lent as rows by
+// lendPictureAt). So it answers every call as if it kept every picture of
+// the movie, except that one call decodes at most MaxDecodesPerCall
+// pictures: when the picture asked for lies further ahead of the decoder (the
+// clock jumped after a stall), nothing is shown until the following calls,
+// at the same index or a later one, have decoded their way there. When a
+// picture behind the decoder is asked for again (the clock wrapped, or went
+// back), it rewinds the input and decodes from the start up to that picture,
+// under the same bound. When the input cannot go back, nothing is handed out
+// until the rewind works, which is tried again on the next wrap.
 class TheoraVideoClip : public VideoClip {
 public:
     // Larger pictures are refused: one packed picture of this size is 64 MB.
@@ -35,6 +40,9 @@ public:
     static constexpr uint32_t ReadBlockBytes = 8192;
     // Header, full segment table and the largest body an Ogg page can have.
     static constexpr long MaxPageBytes = 27 + 255 + 255 * 255;
+    // Pictures one call decodes at most, whether it hands one out or only
+    // catches up: a timer tick after a stall or a jump stays short.
+    static constexpr uint32_t MaxDecodesPerCall = 10;
 
     explicit TheoraVideoClip(ph::IInputStream* input);
     ~TheoraVideoClip() override;
@@ -44,13 +52,9 @@ public:
     bool isFinished() override;
     float duration() override;
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override;
-    // The rows come from the decoder's planes: valid until the next call.
-    PictureRows pictureRowsAt(float time) override;
-
-    // Pictures the first pass through the movie has found so far: those it
-    // decoded and those whose packets wait in the queue.
-    uint32_t firstPassPictureCount() const { return firstPassPictures_; }
-    size_t queuedPacketCount() const { return queue_.size(); }
+    // The rows are the decoder's planes; a call from inside `use` gets no
+    // picture, so the planes cannot change under the rows.
+    bool lendPictureAt(float time, const PictureUse& use) override;
 
 private:
     bool readPage(ogg_page& page);
@@ -66,7 +70,7 @@ private:
     void reachEnd();
     void fillQueue();
     bool decodeUpTo(uint32_t index);
-    bool decodePictureAt(float time, uint32_t& index);
+    bool decodePictureAt(float time, uint32_t& index, bool& newIndex);
     ph::Pointer<VideoFrame>* handOutBuffer(uint32_t pixelCount);
     bool rewind();
     bool restartPass();
@@ -81,9 +85,9 @@ private:
     th_setup_info* setup_ = nullptr;
     th_dec_ctx* decoder_ = nullptr;
     // False from a rewind until the decoder has decoded a keyframe of the
-    // new pass or been made anew: until then it holds pictures of the pass
-    // before.
-    bool decoderInStep_ = true;
+    // new pass or been made anew: until then the pictures it refers back to
+    // are those of the pass before.
+    bool decoderRefersToThisPass_ = true;
     th_ycbcr_buffer planes_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
@@ -92,6 +96,14 @@ private:
     bool finished_ = false;
     bool inputEnded_ = false;
     bool tailPadded_ = false;
+    // Pictures the current call may still decode (MaxDecodesPerCall at its
+    // start), and whether the picture of lastIndex_ is still owed: the bound
+    // stopped its decoding short, so the following calls at the same index
+    // go on with it.
+    uint32_t decodesLeft_ = 0;
+    bool catchingUp_ = false;
+    // Inside a lendPictureAt's use of the planes.
+    bool lending_ = false;
 
     // Which of the leading beginning-of-stream pages opened the video
     // stream, and how many of its packets are headers: a rewound pass takes

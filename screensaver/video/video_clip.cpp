@@ -4,16 +4,18 @@
 
 namespace wf {
 
-PictureRows VideoClip::pictureRowsAt(float time)
+bool VideoClip::lendPictureAt(float time, const PictureUse& use)
 {
-    ph::Pointer<ph::Data<unsigned int>> picture = frameAt(time);
-    if (!picture)
-        return {};
+    const ph::Pointer<ph::Data<unsigned int>> picture = frameAt(time);
     const FrameSize size = frameSize();
-    if (size.width <= 0 || size.height <= 0)
-        return {};
-    const int32_t number = frameNumberOf(picture.get());
-    return PictureRows(picture, uint32_t(size.width), uint32_t(size.height), number);
+    if (!picture || size.width <= 0 || size.height <= 0
+        || picture->count < uint64_t(size.width) * uint64_t(size.height))
+        return false;
+    const ph::YCbCrRows rows(picture->elements, uint32_t(size.width), uint32_t(size.height));
+    if (!rows)
+        return false;
+    use(rows, frameNumberOf(picture.get()));
+    return true;
 }
 
 } // namespace wf

@@ -3,9 +3,10 @@
 #include "screensaver/ph/data.h"
 #include "screensaver/ph/pointer.h"
 #include "screensaver/ph/ref_counter.h"
-#include "screensaver/video/picture_rows.h"
+#include "screensaver/ph/ycbcr_rows.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace wf {
 
@@ -25,10 +26,13 @@ public:
     virtual float duration() = 0;
     // The picture to show at `time`, or null when there is nothing new to show.
     virtual ph::Pointer<ph::Data<unsigned int>> frameAt(float time) = 0;
-    // 6: the same answer as frameAt, as rows that a clip with a decoder may
-    // read straight from its planes (see PictureRows); a caller takes one
-    // path or the other. Here, the rows of frameAt's picture.
-    virtual PictureRows pictureRowsAt(float time);
+    // 6: the same answer as frameAt, lent as rows to `use` for the length
+    // of that call, with the picture's decode order (-1 when not known): a
+    // clip with a decoder lends its planes, which hold the picture only until
+    // its next call. A caller takes this path or frameAt's. True when a
+    // picture was lent. Here, the rows of frameAt's picture.
+    using PictureUse = std::function<void(const ph::YCbCrRows& rows, int32_t number)>;
+    virtual bool lendPictureAt(float time, const PictureUse& use);
 };
 
 } // namespace wf

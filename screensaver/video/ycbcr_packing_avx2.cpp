@@ -1,8 +1,8 @@
-// Compiled with AVX2 enabled; only reached through avx2HalfChromaRuns(),
-// which checks the CPU first.
+// The AVX2 kernel alone is compiled for AVX2 (its target attribute): the
+// rest of the file, the CPU check included, runs on any CPU.
 #include "screensaver/video/ycbcr_packing_runs.h"
 
-#if defined(__AVX2__)
+#if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 
 namespace wf {
@@ -12,6 +12,7 @@ namespace {
 // each doubled, are the low halves of the words and the luma bytes their high
 // halves. The unpacks work within each 128-bit half (pixels 0-15 in the low
 // one, 16-31 in the high one); the last permutes put the halves in order.
+__attribute__((target("avx2")))
 uint32_t packThirtyTwoPixelRuns(const unsigned char* y, const unsigned char* cb, const unsigned char* cr,
                                 uint32_t width, uint32_t* out)
 {

@@ -11,7 +11,7 @@
 #include "screensaver/wf/application/application.h"
 #include "screensaver/wf/elements/movie_element.h"
 #include "screensaver/wf/tests/back_buffer_reader.h"
-#include "screensaver/wf/tests/picture_counting_clip.h"
+#include "screensaver/wf/tests/movie_texture_writes.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -103,13 +103,13 @@ TEST(ScreenSaverPlayback, ThePreviewShowsTheMovieCentredAndStretchedToFill)
 
     // Once pictures are shown, one of the movie's colours covers the whole
     // picture, edge to edge.
-    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
-    ASSERT_TRUE(pictures);
+    const MovieTextureWrites pictures(*movie, kPicturesPerSecond);
+    ASSERT_TRUE(pictures.installed());
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 30000 && IsWindow(window) && pictures->picturesHandedOut < 3)
+    while (GetTickCount() - start < 30000 && IsWindow(window) && pictures.picturesWritten < 3)
         pump(50);
     pump(100);
-    ASSERT_GE(pictures->picturesHandedOut, 3u);
+    ASSERT_GE(pictures.picturesWritten, 3u);
     const BackBuffer picture(EngineHostStartup().direct3DDevice());
     ASSERT_TRUE(picture.valid());
     EXPECT_NE(uniformColour(picture), nullptr) << describe(picture);
@@ -140,8 +140,8 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     EXPECT_FLOAT_EQ(movie->scale().x, 320.0f / 64.0f);
     EXPECT_FLOAT_EQ(movie->scale().y, 240.0f / 48.0f);
     EXPECT_EQ(app->cursorMode(), 0);
-    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
-    ASSERT_TRUE(pictures);
+    const MovieTextureWrites pictures(*movie, kPicturesPerSecond);
+    ASSERT_TRUE(pictures.installed());
 
     // Read frames back from the device while the timer plays the movie, and
     // compare each with the colour of the movie at the element's clock: two
@@ -150,7 +150,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
     // picture a little ahead of the clock. So are readings while the clip is
     // catching up: after a stalled frame (the first ones can take seconds on
     // a loaded machine) the clock jumps ahead, and the clip decodes its way
-    // there ten packets a frame, showing its last picture meanwhile.
+    // there ten pictures a frame, showing its last picture meanwhile.
     int checked = 0;
     int afterLoop = 0;
     float lastTime = 0.0f;
@@ -168,7 +168,7 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
         if (intoColour < 0.45f || intoColour > 1.55f)
             continue;
         const int32_t clockPicture = static_cast<int32_t>(time * kPicturesPerSecond);
-        if (pictures->lastPictureNumber < clockPicture - 1)
+        if (pictures.lastPictureNumber < clockPicture - 1)
             continue;
         const BackBuffer picture(EngineHostStartup().direct3DDevice());
         if (!picture.valid())
@@ -180,16 +180,16 @@ TEST(ScreenSaverPlayback, TheMovieFillsTheWindowInOrderAndLoops)
             ++afterLoop;
         if (!shown || std::string(shown) != expected)
             mismatches += std::string(shown ? shown : "mixed") + " at " + std::to_string(time) + " s (" +
-                          describe(picture) + ", " + std::to_string(pictures->picturesHandedOut) +
+                          describe(picture) + ", " + std::to_string(pictures.picturesWritten) +
                           " pictures written); ";
     }
     EXPECT_EQ(mismatches, "") << "the picture did not match the movie's clock";
-    EXPECT_GE(checked, 6) << "clock at " << movie->playbackTime() << " s, " << pictures->picturesHandedOut
+    EXPECT_GE(checked, 6) << "clock at " << movie->playbackTime() << " s, " << pictures.picturesWritten
                           << " pictures written";
     EXPECT_TRUE(looped) << "the clock never wrapped around the movie";
     EXPECT_GE(afterLoop, 1) << "nothing was checked after the loop";
     EXPECT_GT(movie->clip()->duration(), 7.0f);
-    EXPECT_GT(pictures->picturesHandedOut, 0u);
+    EXPECT_GT(pictures.picturesWritten, 0u);
 
     ASSERT_TRUE(IsWindow(window)) << "the saver closed by itself";
     DestroyWindow(window);

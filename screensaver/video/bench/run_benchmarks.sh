@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the 1280x720 25/1 twelve-second Theora clip the decode benchmark
-# needs (not committed: a few MB) and runs both benchmarks of a build. For a
+# needs (not committed: a few MB) and runs the three benchmarks of a build. For a
 # Windows build (build/x86_64, build/i686) they run under Wine, and ffmpeg,
 # which a Windows program cannot start, is timed here and its best times
 # handed to the decode benchmark.
@@ -31,10 +31,12 @@ if [ -f "$build/bin/clip_decode_bench.exe" ]; then
   cd "$build"
   "$root/testing/wine/with-harness" bash -c "
     '$root/testing/wine/wine-run' $arch bin/clip_decode_bench.exe bench/$(basename "$clip") --ffmpeg-seconds=$best_real,$best_cpu
-    '$root/testing/wine/wine-run' $arch bin/ycbcr_conversion_bench.exe"
+    '$root/testing/wine/wine-run' $arch bin/ycbcr_conversion_bench.exe
+    '$root/testing/wine/wine-run' $arch bin/clip_tick_bench.exe bench/$(basename "$clip")"
   exit
 fi
 
 bench=$build/screensaver/video/bench
 "$bench/clip_decode_bench" "$clip"
 "$bench/ycbcr_conversion_bench"
+"$bench/clip_tick_bench" "$clip"

@@ -46,7 +46,6 @@ TEST(ClipMemoryTest, SixtySecondMovieStaysBoundedOverTwoLoops)
         previous = clock;
         auto picture = clip->frameAt(clock);
         pictures += picture ? 1 : 0;
-        ASSERT_LE(clip->queuedPacketCount(), 20u);
         const int64_t inUse = *heapBytesInUse() - *before;
         peak = std::max(peak, inUse);
         if (wrapped)

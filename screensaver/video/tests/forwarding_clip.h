@@ -15,7 +15,7 @@ public:
     bool isFinished() override { return inner_->isFinished(); }
     float duration() override { return inner_->duration(); }
     ph::Pointer<ph::Data<unsigned int>> frameAt(float time) override { return inner_->frameAt(time); }
-    wf::PictureRows pictureRowsAt(float time) override { return inner_->pictureRowsAt(time); }
+    bool lendPictureAt(float time, const PictureUse& use) override { return inner_->lendPictureAt(time, use); }
 
 private:
     ph::Pointer<wf::VideoClip> inner_;

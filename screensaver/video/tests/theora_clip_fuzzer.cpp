@@ -62,15 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             continue;
         }
-        const wf::PictureRows rows = clip->pictureRowsAt(times[i]);
-        if (!rows)
-            continue;
-        if (rows.width() != uint32_t(frame.width) || rows.height() != uint32_t(frame.height))
-            __builtin_trap();
-        for (uint32_t y = 0; y < rows.height(); ++y) {
-            volatile uint32_t last = rows.row(y, scratch.data())[rows.width() - 1];
-            (void)last;
-        }
+        clip->lendPictureAt(times[i], [&](const ph::YCbCrRows& rows, int32_t) {
+            if (rows.width() != uint32_t(frame.width) || rows.height() != uint32_t(frame.height))
+                __builtin_trap();
+            for (uint32_t y = 0; y < rows.height(); ++y) {
+                volatile uint32_t last = rows.row(y, scratch.data())[rows.width() - 1];
+                (void)last;
+            }
+        });
     }
     return 0;
 }

@@ -17,11 +17,6 @@ namespace {
 
 const char* const kChanging = "changing_48x32_250.ogv"; // 250 pictures, 25/1, 48x32
 
-int frameNumberOf(const ph::Pointer<ph::Data<unsigned int>>& picture)
-{
-    return picture ? static_cast<wf::VideoFrame*>(picture.get())->frameNumber : -1;
-}
-
 // The movie with three more beginning-of-stream pages of the video's serial
 // number right after the first, each holding a copy of the first picture's
 // packet. Playback drops them, however often the movie is read.
@@ -111,7 +106,7 @@ TEST_P(ClipOpeningTest, FindsTheTheoraStreamAndItsPictureSize)
     EXPECT_EQ(clip->frameSize().width, c.width);
     EXPECT_EQ(clip->frameSize().height, c.height);
     if (!c.open) {
-        EXPECT_EQ(frameNumberOf(clip->frameAt(0.5f)), -1);
+        EXPECT_EQ(wf::frameNumberOf(clip->frameAt(0.5f).get()), -1);
         EXPECT_EQ(clip->duration(), -1.0f);
     }
 }
@@ -137,7 +132,7 @@ void expectEveryPictureMatchesReference(const std::string& movie, const std::str
     for (size_t index = 0; index < sums.size(); ++index) {
         auto picture = clip->frameAt((index + 0.5f) / 25.0f);
         ASSERT_TRUE(picture) << movie << " picture " << index;
-        ASSERT_EQ(frameNumberOf(picture), static_cast<int>(index));
+        ASSERT_EQ(wf::frameNumberOf(picture.get()), static_cast<int>(index));
         ASSERT_EQ(picture->count, static_cast<uint32_t>(size.width * size.height));
         EXPECT_EQ(yuv420Checksum(*picture, size.width, size.height), sums[index]) << movie << " picture " << index;
     }
@@ -163,6 +158,9 @@ TEST(ClipPicturesTest, EveryPictureMatchesAnIndependentDecode)
 struct TimingStep {
     float time;
     int expectedPicture; // -1: no picture
+    // Calls at this time until the picture comes (nothing before it): more
+    // than one where decoding to it takes more than one call's bound.
+    int calls = 1;
 };
 
 TEST(ClipTimingTest, PictureIndexFollowsTheClockAt25PerSecond)
@@ -178,27 +176,35 @@ TEST(ClipTimingTest, PictureIndexFollowsTheClockAt25PerSecond)
         {0.10f, 2},  // back again
         {0.01f, 0},  // back to the start: the first picture again
         {1.0f, -1},  // beyond the decoded pictures: nothing, but decoding catches up
-        {1.05f, 26},
+        // Pictures 11 to 20 wait in the read-ahead behind the clock: the
+        // first call decodes them, the second 21 to 26.
+        {1.05f, 26, 2},
         {-0.5f, -1}, // negative time: an index far out of range
         {std::nanf(""), 0}, // NaN and times beyond any index convert to index 0
         {1e30f, -1},
     };
-    for (const TimingStep& step : steps)
-        EXPECT_EQ(frameNumberOf(clip->frameAt(step.time)), step.expectedPicture) << "time " << step.time;
+    for (const TimingStep& step : steps) {
+        for (int call = 1; call < step.calls; ++call)
+            EXPECT_EQ(wf::frameNumberOf(clip->frameAt(step.time).get()), -1) << "time " << step.time << " call " << call;
+        EXPECT_EQ(wf::frameNumberOf(clip->frameAt(step.time).get()), step.expectedPicture) << "time " << step.time;
+    }
 }
 
 TEST(ClipTimingTest, DecodesTenPicturesAheadAtConstruction)
 {
+    // Pictures 0 to 10 are read at once: picture 10 comes as soon as the
+    // eleven decodes it needs are done, on the second call (ten a call).
+    auto first = openFixture(kChanging);
+    EXPECT_EQ(wf::frameNumberOf(first->frameAt(10.5f / 25).get()), -1);
+    EXPECT_EQ(wf::frameNumberOf(first->frameAt(10.6f / 25).get()), 10);
     auto clip = openFixture(kChanging);
-    EXPECT_EQ(clip->firstPassPictureCount(), 11u);
-    EXPECT_EQ(clip->queuedPacketCount(), 11u); // read, none decoded yet
     EXPECT_FALSE(clip->isFinished());
     EXPECT_EQ(clip->duration(), -1.0f);
     // Picture 11 exists, picture 12 is not decoded yet: the caller gets
     // nothing for it, and the same index asked again stays nothing.
-    EXPECT_EQ(frameNumberOf(clip->frameAt(11.5f / 25)), -1);
-    EXPECT_EQ(frameNumberOf(clip->frameAt(11.6f / 25)), -1);
-    EXPECT_EQ(frameNumberOf(clip->frameAt(12.5f / 25)), 12);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(11.5f / 25).get()), -1);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(11.6f / 25).get()), -1);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(12.5f / 25).get()), 12);
 }
 
 TEST(ClipTimingTest, DurationIsKnownAtTheEndAndTheClockWrapsOnce)
@@ -208,15 +214,106 @@ TEST(ClipTimingTest, DurationIsKnownAtTheEndAndTheClockWrapsOnce)
         clip->frameAt(t);
     ASSERT_TRUE(clip->isFinished());
     EXPECT_EQ(clip->duration(), 10.0f);
-    EXPECT_EQ(frameNumberOf(clip->frameAt(10.5f)), 12);
-    EXPECT_EQ(frameNumberOf(clip->frameAt(9.98f)), 249);
+    // 10.5 s is 0.5 s into the movie: thirteen pictures decoded anew, ten on
+    // the first call, three on the second.
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(10.5f).get()), -1);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(10.5f).get()), 12);
+    // On to the last picture: 237 more, ten a call.
+    for (int call = 1; call < 24; ++call)
+        ASSERT_EQ(wf::frameNumberOf(clip->frameAt(9.98f).get()), -1) << "call " << call;
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(9.98f).get()), 249);
     // The wrap shows the first picture for its own period, not the last one
     // a period longer.
-    EXPECT_EQ(frameNumberOf(clip->frameAt(10.01f)), 0);
-    EXPECT_EQ(frameNumberOf(clip->frameAt(10.03f)), -1);
-    EXPECT_EQ(frameNumberOf(clip->frameAt(10.05f)), 1);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(10.01f).get()), 0);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(10.03f).get()), -1);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(10.05f).get()), 1);
     // Wrapped once only: 25 s is 15 s after one wrap, past the last picture.
-    EXPECT_EQ(frameNumberOf(clip->frameAt(25.0f)), -1);
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(25.0f).get()), -1);
+}
+
+// A clip that has played its first pass to the end, then the clock to
+// picture `at` of the next pass.
+ph::Pointer<wf::TheoraVideoClip> playedIntoSecondPass(int at)
+{
+    auto clip = openFixture(kChanging);
+    for (float t = 0.02f; !clip->isFinished() && t < 20; t += 0.04f)
+        clip->frameAt(t);
+    for (int index = 0; index <= at; ++index)
+        clip->frameAt(10.0f + (index + 0.5f) / 25);
+    return clip;
+}
+
+// However far the clock jumps, one call decodes at most ten pictures: after
+// a stall or a jump back the clip catches up over the following calls and
+// shows nothing meanwhile, then the clock's picture. The clock may go on
+// while it catches up.
+struct CatchUpCase {
+    const char* name;
+    int from;          // the picture shown before the jump
+    int to;            // the picture the clock jumps to
+    int step;          // pictures the clock moves on by each call after the jump
+    int expectedCalls; // calls from the jump until a picture comes
+    int expectedPicture;
+};
+
+class ClipCatchUpTest : public testing::TestWithParam<CatchUpCase> {};
+
+TEST_P(ClipCatchUpTest, DecodesTenPicturesACallUntilTheClockIsReached)
+{
+    const CatchUpCase& c = GetParam();
+    auto clip = playedIntoSecondPass(c.from);
+    const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
+    int index = c.to;
+    ph::Pointer<ph::Data<unsigned int>> picture;
+    int calls = 0;
+    while (!picture && calls < 100) {
+        picture = clip->frameAt(10.0f + (index + 0.5f) / 25);
+        ++calls;
+        if (!picture)
+            index += c.step;
+    }
+    EXPECT_EQ(calls, c.expectedCalls);
+    ASSERT_EQ(wf::frameNumberOf(picture.get()), c.expectedPicture);
+    EXPECT_EQ(yuv420Checksum(*picture, 48, 32), sums[c.expectedPicture]);
+    // Caught up, each new index costs one picture again.
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(10.0f + (index + 1.5f) / 25).get()), index + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, ClipCatchUpTest, testing::Values(
+    // Five seconds stalled: pictures 21 to 145, ten a call.
+    CatchUpCase{"stallOfFiveSeconds", 20, 145, 0, 13, 145},
+    // Back from 200 to 100: the pass starts over and decodes 0 to 100.
+    CatchUpCase{"jumpBack", 200, 100, 0, 11, 100},
+    // The clock goes on a picture a call meanwhile: call k asks for picture
+    // 144 + k with 20 + 10k decoded, so they meet on call 14, at 158.
+    CatchUpCase{"clockGoesOn", 20, 145, 1, 14, 158},
+    // Within the bound: at once.
+    CatchUpCase{"tenAhead", 20, 30, 0, 1, 30}),
+    [](const testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
+
+// Lent rows read the decoder's planes: a call into the clip while they are
+// lent gets nothing, so the picture cannot change under them.
+TEST(ClipLendingTest, RowsKeepTheirPictureWhileTheClipIsCalledFromTheirUse)
+{
+    auto clip = openFixture(kChanging);
+    const std::vector<uint32_t> sums = referenceChecksums("changing_48x32_250.framecrc");
+    int lentNumber = -1;
+    uint32_t sum = 0;
+    const bool lent = clip->lendPictureAt(5.5f / 25, [&](const ph::YCbCrRows& rows, int32_t number) {
+        EXPECT_FALSE(clip->frameAt(8.5f / 25)) << "a picture while the rows are lent";
+        EXPECT_FALSE(clip->lendPictureAt(9.5f / 25, [](const ph::YCbCrRows&, int32_t) {}));
+        ph::Data<unsigned int> words(48 * 32);
+        std::vector<uint32_t> scratch(48);
+        for (uint32_t y = 0; y < rows.height(); ++y)
+            std::memcpy(words.elements + y * 48, rows.row(y, scratch.data()), 48 * sizeof(uint32_t));
+        lentNumber = number;
+        sum = yuv420Checksum(words, 48, 32);
+    });
+    ASSERT_TRUE(lent);
+    EXPECT_EQ(lentNumber, 5);
+    EXPECT_EQ(sum, sums[5]);
+    // The calls made meanwhile changed nothing: the clock goes on from 5.
+    EXPECT_EQ(wf::frameNumberOf(clip->frameAt(6.5f / 25).get()), 6);
 }
 
 // A clip that decodes every picture as soon as it reads its packet and keeps
@@ -270,8 +367,8 @@ private:
 
 // A clip's answer at some time, asked one of three ways: the packed picture
 // (frameAt), the rows read from the decoder's planes (the clip's own
-// pictureRowsAt), and the rows of the packed picture (the interface's own
-// pictureRowsAt, which a clip without planes keeps).
+// lendPictureAt), and the rows of the packed picture (the interface's own
+// lendPictureAt, which a clip without planes keeps).
 enum class AnswerPath { Words, Rows, RowsOfWords };
 
 struct Answer {
@@ -279,11 +376,11 @@ struct Answer {
     uint32_t checksum = 0;
 };
 
-// Passes on every call but pictureRowsAt, which stays the interface's own.
+// Passes on every call but lendPictureAt, which stays the interface's own.
 class WordsOnlyClip : public ForwardingClip {
 public:
     using ForwardingClip::ForwardingClip;
-    wf::PictureRows pictureRowsAt(float time) override { return wf::VideoClip::pictureRowsAt(time); }
+    bool lendPictureAt(float time, const PictureUse& use) override { return wf::VideoClip::lendPictureAt(time, use); }
 };
 
 Answer answerAt(wf::VideoClip& clip, float time, AnswerPath path)
@@ -292,34 +389,49 @@ Answer answerAt(wf::VideoClip& clip, float time, AnswerPath path)
     Answer answer;
     if (path == AnswerPath::Words) {
         auto picture = clip.frameAt(time);
-        answer.number = frameNumberOf(picture);
+        answer.number = wf::frameNumberOf(picture.get());
         if (picture)
             answer.checksum = yuv420Checksum(*picture, size.width, size.height);
         return answer;
     }
-    const wf::PictureRows rows = clip.pictureRowsAt(time);
-    if (!rows)
-        return answer;
-    EXPECT_EQ(rows.width(), uint32_t(size.width));
-    EXPECT_EQ(rows.height(), uint32_t(size.height));
-    // The rows put together, each read through a scratch row of its own
-    // width with a guard word after it.
-    ph::Data<unsigned int> words(rows.width() * rows.height());
-    std::vector<uint32_t> scratch(rows.width() + 1, 0xDEADBEEF);
-    for (uint32_t y = 0; y < rows.height(); ++y) {
-        const uint32_t* row = rows.row(y, scratch.data());
-        EXPECT_NE(row, nullptr);
-        if (row)
-            std::memcpy(words.elements + y * rows.width(), row, rows.width() * sizeof(uint32_t));
-    }
-    EXPECT_EQ(scratch.back(), 0xDEADBEEFu);
-    EXPECT_EQ(rows.row(rows.height(), scratch.data()), nullptr);
-    answer.number = rows.number();
-    answer.checksum = yuv420Checksum(words, size.width, size.height);
+    // The rows put together while they are lent, each read through a
+    // scratch row of its own width with a guard word after it.
+    const bool lent = clip.lendPictureAt(time, [&](const ph::YCbCrRows& rows, int32_t number) {
+        EXPECT_EQ(rows.width(), uint32_t(size.width));
+        EXPECT_EQ(rows.height(), uint32_t(size.height));
+        ph::Data<unsigned int> words(rows.width() * rows.height());
+        std::vector<uint32_t> scratch(rows.width() + 1, 0xDEADBEEF);
+        for (uint32_t y = 0; y < rows.height(); ++y) {
+            const uint32_t* row = rows.row(y, scratch.data());
+            EXPECT_NE(row, nullptr);
+            if (row)
+                std::memcpy(words.elements + y * rows.width(), row, rows.width() * sizeof(uint32_t));
+        }
+        EXPECT_EQ(scratch.back(), 0xDEADBEEFu);
+        EXPECT_EQ(rows.row(rows.height(), scratch.data()), nullptr);
+        answer.number = number;
+        answer.checksum = yuv420Checksum(words, size.width, size.height);
+    });
+    EXPECT_EQ(lent, answer.number >= 0);
     return answer;
 }
 
-// The clip must hand out exactly what a clip keeping every picture would:
+// Calls that decoding the whole 250-picture movie takes under the bound.
+const int kCatchUpCalls = 250 / wf::TheoraVideoClip::MaxDecodesPerCall + 1;
+
+// The answer at `time`, asked again at the same time while the bound holds
+// back a picture that a clip keeping every picture would show: it must come
+// within the calls that decoding the whole movie takes.
+Answer caughtUpAnswerAt(wf::VideoClip& clip, float time, AnswerPath path, int expected)
+{
+    Answer answer = answerAt(clip, time, path);
+    for (int call = 1; expected >= 0 && answer.number < 0 && call < kCatchUpCalls; ++call)
+        answer = answerAt(clip, time, path);
+    return answer;
+}
+
+// The clip must hand out what a clip keeping every picture would, once the
+// bound on decoding per call has let it catch up:
 // the same calls give a picture, and the same picture, whichever way it is
 // asked for.
 struct AnswerCase {
@@ -362,32 +474,26 @@ TEST_P(ClipAnswerTest, AnswersLikeKeepingEveryPicture)
         askedJumping.adopt(new WordsOnlyClip(jumping.get()));
     }
     const float jumps[] = {0.1f, 0.2f, 7.0f, 7.04f, 7.08f, 1.0f, 7.12f, 9.0f, 0.3f, 9.5f, 9.6f, 9.98f, 0.5f};
-    size_t peakQueue = 0;
     for (size_t i = 0; i < times.size(); ++i) {
         const int expected = model.frameAt(times[i]);
-        const Answer answer = answerAt(*asked, times[i], path);
+        const Answer answer = caughtUpAnswerAt(*asked, times[i], path, expected);
         ASSERT_EQ(answer.number, expected) << "call " << i << " at " << times[i];
         if (answer.number >= 0) {
             ASSERT_EQ(answer.checksum, sums[answer.number]) << "call " << i;
         }
         ASSERT_EQ(clip->isFinished(), model.finished()) << "call " << i;
         ASSERT_EQ(clip->duration(), model.duration()) << "call " << i;
-        peakQueue = std::max(peakQueue, clip->queuedPacketCount());
     }
     for (float time : jumps) {
         const int expected = jumpingModel.frameAt(time);
-        const Answer answer = answerAt(*askedJumping, time, path);
+        const Answer answer = caughtUpAnswerAt(*askedJumping, time, path, expected);
         ASSERT_EQ(answer.number, expected) << "jump to " << time;
         if (answer.number >= 0) {
             ASSERT_EQ(answer.checksum, sums[answer.number]) << "jump to " << time;
         }
-        peakQueue = std::max(peakQueue, jumping->queuedPacketCount());
     }
     EXPECT_TRUE(model.finished());
     EXPECT_EQ(clip->duration(), 10.0f);
-    // Only pictures ahead of the clock wait: the first one and ten more at
-    // construction, at most nineteen after a read ahead.
-    EXPECT_LE(peakQueue, 20u);
 }
 
 std::vector<char> plainMovie()
@@ -459,7 +565,7 @@ TEST_P(ClipRewindFailureTest, NothingShowsUntilTheNextWrapRecovers)
     for (const PlayRun& run : c.runs) {
         for (int index = run.first; index <= run.last; ++index) {
             auto picture = clip->frameAt((index + 0.5f) / 25);
-            ASSERT_EQ(frameNumberOf(picture), index >= run.keptFrom ? index : -1) << "run from " << run.first;
+            ASSERT_EQ(wf::frameNumberOf(picture.get()), index >= run.keptFrom ? index : -1) << "run from " << run.first;
             if (picture) {
                 ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[index]);
             }
@@ -505,7 +611,7 @@ TEST_P(ClipRewoundOpeningTest, EveryPassDecodesAMovieWithoutItsKeyframeAlike)
     for (int pass = 0; pass < 3; ++pass) {
         for (int index = 0; index <= 40; ++index) {
             auto picture = clip->frameAt((index + 0.5f) / 25);
-            ASSERT_EQ(frameNumberOf(picture), index) << "pass " << pass;
+            ASSERT_EQ(wf::frameNumberOf(picture.get()), index) << "pass " << pass;
             const uint32_t sum = yuv420Checksum(*picture, 48, 32);
             if (pass == 0)
                 firstPass.push_back(sum);
@@ -562,7 +668,7 @@ TEST_P(ClipTruncationTest, CutFilesShowEveryWholePictureAndNothingMore)
         const int expected = index < whole && index != previous ? index : -1;
         previous = index;
         auto picture = clip->frameAt((step + 0.5f) / 25);
-        ASSERT_EQ(frameNumberOf(picture), expected) << "step " << step << " of " << whole << " pictures";
+        ASSERT_EQ(wf::frameNumberOf(picture.get()), expected) << "step " << step << " of " << whole << " pictures";
         if (picture) {
             ASSERT_EQ(yuv420Checksum(*picture, 48, 32), sums[index]);
         }

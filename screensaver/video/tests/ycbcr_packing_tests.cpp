@@ -1,4 +1,4 @@
-#include "screensaver/video/picture_rows.h"
+#include "screensaver/video/plane_rows.h"
 #include "screensaver/video/ycbcr_packing.h"
 #include "screensaver/video/ycbcr_packing_runs.h"
 
@@ -111,13 +111,12 @@ TEST_P(PackYCbCrRegionTest, EveryPixelTakesItsOwnLumaAndCoveringChroma)
     // Row by row from the planes, each packed into a row buffer, and from
     // the packed words: the same rows.
     words.pop_back();
-    const wf::PictureRows fromPlanes(p.planes, c.region, 3);
-    ph::Pointer<ph::Data<unsigned int>> packed(new ph::Data<unsigned int>(uint32_t(words.size())), ph::adopt);
-    std::copy(words.begin(), words.end(), packed->elements);
-    const wf::PictureRows fromWords(packed, c.region.width, c.region.height, 3);
-    for (const wf::PictureRows* rows : {&fromPlanes, &fromWords}) {
+    const wf::PlaneRows fromPlanes(p.planes, c.region);
+    const ph::YCbCrRows fromWords(words.data(), c.region.width, c.region.height);
+    for (const ph::YCbCrRows* rows : {static_cast<const ph::YCbCrRows*>(&fromPlanes), &fromWords}) {
         ASSERT_TRUE(*rows);
-        EXPECT_EQ(rows->number(), 3);
+        EXPECT_EQ(rows->width(), c.region.width);
+        EXPECT_EQ(rows->height(), c.region.height);
         std::vector<uint32_t> scratch(c.region.width + 1, 0xDEADBEEF);
         for (uint32_t row = 0; row < c.region.height; ++row) {
             const uint32_t* got = rows->row(row, scratch.data());
@@ -156,14 +155,12 @@ TEST(PackYCbCrTest, RefusesRegionsThePlanesDoNotCover)
     EXPECT_FALSE(wf::packYCbCr(small.planes, PictureRegion{0, 0, 40, 8}, words.data()));
     // Nothing is written for a refused picture.
     EXPECT_EQ(words[0], 0xDEADBEEFu);
-    // Nor is there a picture to read by rows, from such planes or from
-    // words fewer than the picture has.
+    // Nor is there a picture to read by rows, from such planes or from no
+    // words.
     for (const PictureRegion& region : outside)
-        EXPECT_FALSE(wf::PictureRows(p.planes, region, 0)) << region.x << "," << region.width;
-    EXPECT_FALSE(wf::PictureRows(small.planes, PictureRegion{0, 0, 40, 8}, 0));
-    ph::Pointer<ph::Data<unsigned int>> short_(new ph::Data<unsigned int>(40 * 8 - 1), ph::adopt);
-    EXPECT_FALSE(wf::PictureRows(short_, 40, 8, 0));
-    EXPECT_FALSE(wf::PictureRows(ph::Pointer<ph::Data<unsigned int>>(), 40, 8, 0));
+        EXPECT_FALSE(wf::PlaneRows(p.planes, region)) << region.x << "," << region.width;
+    EXPECT_FALSE(wf::PlaneRows(small.planes, PictureRegion{0, 0, 40, 8}));
+    EXPECT_FALSE(ph::YCbCrRows(nullptr, 40, 8));
 }
 
 // Each vector form this build and CPU have packs every whole run of a row and

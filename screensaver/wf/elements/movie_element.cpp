@@ -9,22 +9,16 @@
 #include "screensaver/video/theora_video_clip.h"
 #include "screensaver/wf/elements/movie_element_clock.h"
 
+#include <utility>
+
 namespace wf {
-namespace {
-
-// The clip's rows as the texture takes them.
-class RowsForTexture final : public pr::YCbCrRows {
-public:
-    explicit RowsForTexture(const PictureRows& picture) : picture_(picture) {}
-    const uint32_t* row(uint32_t row, uint32_t* scratch) const override { return picture_.row(row, scratch); }
-
-private:
-    const PictureRows& picture_;
-};
-
-} // namespace
 
 MovieElement::MovieElement()
+    : MovieElement([](ph::IInputStream* stream) -> VideoClip* { return new TheoraVideoClip(stream); })
+{
+}
+
+MovieElement::MovieElement(ClipMaker makeClip) : makeClip_(std::move(makeClip))
 {
     spriteFlags_ |= kRectangleHitOnly;
 }
@@ -51,10 +45,10 @@ void MovieElement::open(const std::string& path, const std::string& secondName)
             LogLine(LogWarning) << "Can't open movie file: " << path;
         return;
     }
-    clip_.adopt(new TheoraVideoClip(stream));
+    clip_.adopt(makeClip_ ? makeClip_(stream) : nullptr);
     stream->release(); // the clip holds it
 
-    if (clip_->isOpen()) {
+    if (clip_ && clip_->isOpen()) {
         prepareTexture();
         playbackTime_ = 0.0f;
         loaded_ = true;
@@ -92,28 +86,13 @@ bool MovieElement::update(float dt)
         return true;
     playbackTime_ = advancePlaybackTime(playbackTime_, dt, clip_->duration());
     // Rows straight from the decoder: no whole picture of words is packed
-    // only to be read again by the conversion. They hold until the clip's
-    // next call, so the clip is not called again before they are written.
-    const PictureRows picture = clip_->pictureRowsAt(playbackTime_);
-    if (picture && texture_) {
-        // Rows narrower or fewer than the texture's picture would be read
-        // past their end by the conversion.
-        if (picture.width() == uint32_t(texture_->imageWidth()) && picture.height() == uint32_t(texture_->imageHeight()))
-            texture_->writeFrameRows(RowsForTexture(picture));
-    }
-    return true;
-}
-
-bool MovieElement::replaceClip(VideoClip* clip)
-{
-    if (!loaded_ || !clip)
-        return false;
-    // The texture and the sprite were made for the open clip's size.
-    const FrameSize open = clip_->frameSize();
-    const FrameSize offered = clip->frameSize();
-    if (offered.width != open.width || offered.height != open.height)
-        return false;
-    clip_ = clip;
+    // only to be read again by the conversion. The clip lends them for the
+    // length of this call only.
+    pr::VideoTexture* texture = texture_.get();
+    clip_->lendPictureAt(playbackTime_, [texture](const ph::YCbCrRows& rows, int32_t) {
+        if (texture)
+            texture->writeFrameRows(rows);
+    });
     return true;
 }
 

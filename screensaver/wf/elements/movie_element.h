@@ -1,9 +1,11 @@
 #pragma once
 
+#include "screensaver/ph/input_stream.h"
 #include "screensaver/ph/pointer.h"
 #include "screensaver/video/video_clip.h"
 #include "screensaver/wf/elements/sprite_element.h"
 
+#include <functional>
 #include <string>
 
 namespace pr {
@@ -17,7 +19,14 @@ namespace wf {
 // moment and writes it into the video texture.
 class MovieElement : public SpriteElement {
 public:
+    // Makes the clip of an opened movie file's stream: a new clip (count 1)
+    // that retains the stream, or null.
+    using ClipMaker = std::function<VideoClip*(ph::IInputStream* stream)>;
+
+    // Plays Theora clips.
     MovieElement();
+    // Plays the clips `makeClip` makes.
+    explicit MovieElement(ClipMaker makeClip);
     ~MovieElement() override;
 
     // Opens the movie once: a second call after success only records the
@@ -37,13 +46,6 @@ public:
     bool hasPicture() const { return animation_.get() != nullptr; }
     FrameSize pictureSize() const;
 
-    // Plays `clip` from now on in place of the one open made, keeping the
-    // clock: lets a caller wrap the clip to watch the pictures it hands out.
-    // False, and nothing changes, when no movie is open or the picture size
-    // differs. Kept for the saver's playback tests and benchmark, which reach
-    // the element only after the saver's procedure made it; costs nothing unused.
-    bool replaceClip(VideoClip* clip);
-
 private:
     void prepareTexture();
 
@@ -53,6 +55,7 @@ private:
     std::string secondName_;
     float playbackTime_ = 0.0f;
     ph::Pointer<VideoClip> clip_;
+    ClipMaker makeClip_;
 };
 
 } // namespace wf

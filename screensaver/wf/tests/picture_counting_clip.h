@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screensaver/ph/pointer.h"
+#include "screensaver/video/theora_video_clip.h"
 #include "screensaver/video/video_frame.h"
 #include "screensaver/wf/elements/movie_element.h"
 #include "screensaver/video/tests/forwarding_clip.h"
@@ -9,7 +10,7 @@
 
 // Stands between a movie element and its clip and counts the pictures the
 // clip hands out, keeping the number of the last one: playback watched from
-// outside the element (tests and the playback benchmark).
+// outside the element (its tests and the playback benchmark).
 class PictureCountingClip : public ForwardingClip {
 public:
     using ForwardingClip::ForwardingClip;
@@ -22,12 +23,12 @@ public:
         return picture;
     }
 
-    wf::PictureRows pictureRowsAt(float time) override
+    bool lendPictureAt(float time, const PictureUse& use) override
     {
-        wf::PictureRows picture = ForwardingClip::pictureRowsAt(time);
-        if (picture)
-            count(picture.number());
-        return picture;
+        return ForwardingClip::lendPictureAt(time, [&](const ph::YCbCrRows& rows, int32_t number) {
+            count(number);
+            use(rows, number);
+        });
     }
 
     uint32_t picturesHandedOut = 0;
@@ -43,14 +44,14 @@ private:
     }
 };
 
-// Puts a counting clip between an open movie element and its clip; empty
-// when the element has no movie open.
-inline ph::Pointer<PictureCountingClip> countPicturesOf(wf::MovieElement& movie)
+// Makes Theora clips seen through a counting clip, for a movie element to
+// play (MovieElement's clip maker); `counting` holds the last one made.
+inline wf::MovieElement::ClipMaker countingTheoraClips(ph::Pointer<PictureCountingClip>& counting)
 {
-    if (!movie.clip())
-        return {};
-    ph::Pointer<PictureCountingClip> counting(new PictureCountingClip(movie.clip()), ph::adopt);
-    if (!movie.replaceClip(counting.get()))
-        return {};
-    return counting;
+    return [&counting](ph::IInputStream* stream) -> wf::VideoClip* {
+        const ph::Pointer<wf::VideoClip> theora(new wf::TheoraVideoClip(stream), ph::adopt);
+        auto* clip = new PictureCountingClip(theora.get()); // the element's reference
+        counting = clip;
+        return clip;
+    };
 }

@@ -50,6 +50,14 @@ protected:
             engine->Release();
     }
 
+    // The renderer made again, making its textures through `calls`: a
+    // device with other rules.
+    void remakeRenderer(const pr::TextureCalls& calls)
+    {
+        renderer->release();
+        renderer = new pr::DX8Renderer(d3dx8_test::testDevice(), calls);
+    }
+
     void writeFile(const std::string& name, const std::string& bytes)
     {
         std::ofstream(folder.path() + name, std::ios::binary) << bytes;
@@ -77,23 +85,26 @@ private:
     std::string savedBase_;
 };
 
-// Plays a device that rounds texture sizes up to powers of two (the test
-// device may not): the textures it makes really are that large.
-struct RoundingDevice {
-    static HRESULT WINAPI make(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
-                               DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture)
-    {
-        auto round = [](UINT n) {
-            UINT size = 1;
-            while (size < n)
-                size *= 2;
-            return size;
-        };
-        return D3DXCreateTexture(device, round(width), round(height), levels, usage, format, pool, texture);
-    }
-    RoundingDevice() { pr::DX8Texture::textureMaker = make; }
-    ~RoundingDevice() { pr::DX8Texture::textureMaker = D3DXCreateTexture; }
-};
+// The calls of a device that rounds texture sizes up to powers of two (the
+// test device may not): the textures it makes really are that large.
+inline HRESULT WINAPI makeRoundedUp(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, DWORD usage,
+                                    D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture)
+{
+    auto round = [](UINT n) {
+        UINT size = 1;
+        while (size < n)
+            size *= 2;
+        return size;
+    };
+    return D3DXCreateTexture(device, round(width), round(height), levels, usage, format, pool, texture);
+}
+
+inline pr::TextureCalls roundingDevice()
+{
+    pr::TextureCalls calls;
+    calls.makeTexture = makeRoundedUp;
+    return calls;
+}
 
 // Releases a counted object when the scope ends.
 template <typename T>

@@ -25,7 +25,7 @@ void expectCoordinates(const EngineQuad& quad, float left, float top, float righ
 
 TEST_F(SpriteTest, MovieAnimationShowsExactlyThePictureOfItsSurface)
 {
-    RoundingDevice rounding;
+    remakeRenderer(roundingDevice());
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
     ASSERT_NE(texture.get(), nullptr);
     ASSERT_EQ(texture->surfaceWidth(), 512);

@@ -1,3 +1,4 @@
+#include "screensaver/pr/tests/renderer/allocation_failure.h"
 #include "screensaver/pr/tests/renderer/renderer_fixture.h"
 #include "screensaver/pr/ycbcr_to_rgb.h"
 #include "screensaver/pr/system_font_data.h"
@@ -25,7 +26,7 @@ uint32_t texelAt(pr::DX8Texture& texture, int32_t x, int32_t y)
 // picture is written, and round it on a device that rounds the surface up.
 TEST_F(TextureTest, VideoTextureStartsOpaqueBlackOverTheWholeSurface)
 {
-    RoundingDevice rounding;
+    remakeRenderer(roundingDevice());
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
     ASSERT_NE(texture.get(), nullptr);
     EXPECT_EQ(texture->imageWidth(), 320);
@@ -50,22 +51,46 @@ TEST_F(TextureTest, VideoTextureStartsOpaqueBlackOverTheWholeSurface)
     EXPECT_FALSE(texture->isLocked());
 }
 
+// Without memory for its row buffer the texture writes nothing and throws
+// nothing (it writes inside a window procedure's timer tick), and it is not
+// left locked: it takes the next picture once memory is back.
+TEST_F(TextureTest, WritingWithoutMemoryLeavesTheTextureUnlocked)
+{
+    Owned<pr::DX8Texture> texture(renderer->createVideoTexture(64, 32));
+    ASSERT_NE(texture.get(), nullptr);
+    const std::vector<uint32_t> white(64 * 32, 235 << 16 | 128 << 8 | 128);
+    bool threw = false;
+    failAllocations = true;
+    try {
+        texture->writeFrame(white.data());
+    } catch (...) {
+        threw = true;
+    }
+    failAllocations = false;
+    EXPECT_FALSE(threw);
+    EXPECT_FALSE(texture->isLocked());
+    EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFF000000u);
+    texture->writeFrame(white.data());
+    EXPECT_EQ(texelAt(*texture.get(), 0, 0), 0xFFFFFFFFu);
+}
+
 // A picture given a row at a time, each row made into the texture's
 // scratch row as a decoder's rows are.
-class RowsMadeOnRequest final : public pr::YCbCrRows {
+class RowsMadeOnRequest final : public ph::YCbCrRows {
 public:
-    RowsMadeOnRequest(const std::vector<uint32_t>& frame, uint32_t width) : frame_(frame), width_(width) {}
-    const uint32_t* row(uint32_t row, uint32_t* scratch) const override
+    RowsMadeOnRequest(const std::vector<uint32_t>& frame, uint32_t width)
+        : ph::YCbCrRows(width, uint32_t(frame.size() / width)), frame_(frame)
     {
-        if ((row + 1) * width_ > frame_.size())
-            return nullptr;
-        std::memcpy(scratch, &frame_[row * width_], width_ * sizeof(uint32_t));
-        return scratch;
     }
 
 private:
+    const uint32_t* madeRow(uint32_t row, uint32_t* scratch) const override
+    {
+        std::memcpy(scratch, &frame_[row * width()], width() * sizeof(uint32_t));
+        return scratch;
+    }
+
     const std::vector<uint32_t>& frame_;
-    uint32_t width_;
 };
 
 // Both ways in: the whole picture of words, or its rows one by one.
@@ -83,7 +108,7 @@ class VideoTextureWriteTest : public RendererTest, public testing::WithParamInte
 
 TEST_P(VideoTextureWriteTest, FillsThePictureAndLeavesTheRestBlack)
 {
-    RoundingDevice rounding;
+    remakeRenderer(roundingDevice());
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(320, 240));
     ASSERT_NE(texture.get(), nullptr);
     std::vector<uint32_t> frame(320 * 240);
@@ -127,9 +152,10 @@ HRESULT WINAPI makeHalfSize(IDirect3DDevice8* device, UINT width, UINT height, U
 
 TEST_P(VideoTextureWriteTest, KeepsToASurfaceSmallerThanThePicture)
 {
-    pr::DX8Texture::textureMaker = makeHalfSize;
+    pr::TextureCalls halfSize;
+    halfSize.makeTexture = makeHalfSize;
+    remakeRenderer(halfSize);
     Owned<pr::DX8Texture> texture(renderer->createVideoTexture(64, 32));
-    pr::DX8Texture::textureMaker = D3DXCreateTexture;
     ASSERT_NE(texture.get(), nullptr);
     ASSERT_EQ(texture->surfaceWidth(), 32);
     ASSERT_EQ(texture->surfaceHeight(), 16);
@@ -204,13 +230,15 @@ struct DecoderProbe {
                                                    texture);
     }
 
-    DecoderProbe(std::vector<D3DFORMAT> refuse)
+    // The calls of a device that refuses `refuse`.
+    static pr::TextureCalls refusing(std::vector<D3DFORMAT> refuse)
     {
         asked.clear();
         refused = std::move(refuse);
-        pr::DX8Texture::imageDecoder = decode;
+        pr::TextureCalls calls;
+        calls.decodeImage = decode;
+        return calls;
     }
-    ~DecoderProbe() { pr::DX8Texture::imageDecoder = D3DXCreateTextureFromFileInMemoryEx; }
 };
 
 std::string readFixture(const char* name)
@@ -242,7 +270,7 @@ TEST_F(TextureTest, DdsTriesItsStoredFormatFirstOtherImagesA8R8G8B8First)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file == &dds ? "dds" : "png");
-        DecoderProbe probe(c.refused);
+        remakeRenderer(DecoderProbe::refusing(c.refused));
         Owned<pr::DX8Texture> texture(renderer->createTextureFromMemory(c.file->data(), c.file->size(), false));
         EXPECT_EQ(DecoderProbe::asked, c.asked);
         ASSERT_EQ(texture.get() != nullptr, c.made);

@@ -255,11 +255,14 @@ TEST_F(StartedApplication, MovieUploadsNothingWithoutAWholePicture)
         {"a picture one texel short", shortPicture.get()},
     };
     for (const auto& c : cases) {
-        ph::Pointer<wf::MovieElement> movie(new wf::MovieElement, ph::adopt);
+        ph::Pointer<ScriptedClip> clip(new ScriptedClip(c.picture), ph::adopt);
+        ph::Pointer<wf::MovieElement> movie(new wf::MovieElement([&](ph::IInputStream*) -> wf::VideoClip* {
+            clip->retain(); // the element's reference
+            return clip.get();
+        }), ph::adopt);
         movie->open(COLOURS_FIXTURE, "");
         ASSERT_NE(movie->texture(), nullptr) << c.what;
-        ph::Pointer<ScriptedClip> clip(new ScriptedClip(c.picture), ph::adopt);
-        ASSERT_TRUE(movie->replaceClip(clip.get())) << c.what;
+        ASSERT_EQ(movie->clip(), clip.get()) << c.what;
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(movie->update(0.1f)) << c.what;
         EXPECT_EQ(clip->asked, 3) << c.what;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -30,8 +31,8 @@ protected:
 // A clip that opens with a picture size and hands out nothing.
 class SizedClip : public wf::VideoClip {
 public:
-    explicit SizedClip(wf::FrameSize size) : size_(size) {}
-    bool isOpen() override { return true; }
+    explicit SizedClip(wf::FrameSize size, bool open = true) : size_(size), open_(open) {}
+    bool isOpen() override { return open_; }
     wf::FrameSize frameSize() override { return size_; }
     bool isFinished() override { return false; }
     float duration() override { return -1.0f; }
@@ -39,6 +40,7 @@ public:
 
 private:
     wf::FrameSize size_;
+    bool open_;
 };
 
 // An element showing an untextured 100 x 50 sprite, anchored at its centre.
@@ -143,9 +145,12 @@ TEST_F(ElementTest, MovieElementFailuresLeaveItEmpty)
 TEST_F(ElementTest, MovieElementOpensOnceAndRunsItsClock)
 {
     ph::FileSystem::instance()->setBasePath("");
-    ph::Pointer<wf::MovieElement> movie(new wf::MovieElement, ph::adopt);
+    ph::Pointer<PictureCountingClip> pictures;
+    ph::Pointer<wf::MovieElement> movie(new wf::MovieElement(countingTheoraClips(pictures)), ph::adopt);
     movie->open(COLOURS_FIXTURE, "second");
     ASSERT_TRUE(movie->loaded());
+    ASSERT_TRUE(pictures);
+    EXPECT_EQ(movie->clip(), pictures.get());
     ASSERT_TRUE(movie->hasPicture());
     EXPECT_EQ(movie->pictureSize().width, 64);
     EXPECT_EQ(movie->pictureSize().height, 48);
@@ -156,10 +161,9 @@ TEST_F(ElementTest, MovieElementOpensOnceAndRunsItsClock)
 
     movie->open("other.ogv", "");
     EXPECT_EQ(movie->clip(), clip) << "an open element keeps its movie";
+    EXPECT_EQ(pictures.get(), clip) << "no other clip was made";
     EXPECT_EQ(movie->path(), "other.ogv");
 
-    const ph::Pointer<PictureCountingClip> pictures = countPicturesOf(*movie);
-    ASSERT_TRUE(pictures);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(movie->update(0.1f));
     EXPECT_NEAR(movie->playbackTime(), 0.5f, 1e-4f);
@@ -167,27 +171,37 @@ TEST_F(ElementTest, MovieElementOpensOnceAndRunsItsClock)
     EXPECT_EQ(pictures->lastPictureNumber, 12);
 }
 
-TEST_F(ElementTest, MovieElementTakesAnotherClipOnlyOfItsOwnSize)
+// The element plays what its clip maker makes: the sprite takes the clip's
+// picture size, and a maker that makes nothing, or a clip that did not open,
+// leaves the element empty.
+TEST_F(ElementTest, MovieElementPlaysTheClipItsMakerMakes)
 {
-    ph::Pointer<wf::MovieElement> empty(new wf::MovieElement, ph::adopt);
-    ph::Pointer<wf::MovieElement> movie(new wf::MovieElement, ph::adopt);
-    movie->open(COLOURS_FIXTURE, "");
-    ASSERT_TRUE(movie->loaded());
-    ph::Pointer<wf::VideoClip> own = movie->clip();
-
-    ph::Pointer<PictureCountingClip> sameSize(new PictureCountingClip(own.get()), ph::adopt);
-    EXPECT_FALSE(empty->replaceClip(sameSize.get())) << "no movie open";
-    EXPECT_EQ(empty->clip(), nullptr);
-
-    ph::Pointer<SizedClip> larger(new SizedClip({128, 48}), ph::adopt);
-    EXPECT_FALSE(movie->replaceClip(larger.get())) << "the texture was made for 64 x 48";
-    EXPECT_FALSE(movie->replaceClip(nullptr));
-    EXPECT_EQ(movie->clip(), own.get());
-
-    EXPECT_TRUE(movie->replaceClip(sameSize.get()));
-    EXPECT_EQ(movie->clip(), sameSize.get());
-    movie->update(0.1f);
-    EXPECT_EQ(sameSize->lastPictureNumber, 2) << "the new clip is asked from now on";
+    ph::FileSystem::instance()->setBasePath("");
+    const struct {
+        const char* what;
+        std::function<wf::VideoClip*()> make;
+        bool loaded;
+        int32_t width;
+    } cases[] = {
+        {"a clip of its own size", [] { return new SizedClip({128, 40}); }, true, 128},
+        {"no clip", [] { return static_cast<wf::VideoClip*>(nullptr); }, false, 0},
+        {"a clip that did not open", [] { return new SizedClip({0, 0}, false); }, false, 0},
+    };
+    for (const auto& c : cases) {
+        int made = 0;
+        ph::Pointer<wf::MovieElement> movie(new wf::MovieElement([&](ph::IInputStream* stream) {
+            EXPECT_NE(stream, nullptr) << c.what;
+            ++made;
+            return c.make();
+        }), ph::adopt);
+        movie->open(COLOURS_FIXTURE, "");
+        EXPECT_EQ(made, 1) << c.what;
+        EXPECT_EQ(movie->loaded(), c.loaded) << c.what;
+        EXPECT_EQ(movie->hasPicture(), c.loaded) << c.what;
+        EXPECT_EQ(movie->pictureSize().width, c.width) << c.what;
+        EXPECT_EQ(movie->clip() != nullptr, c.loaded) << c.what;
+        EXPECT_TRUE(movie->update(0.1f)) << c.what;
+    }
 }
 
 // The element's own warning is a warning-level message: it reaches the log
