@@ -14,8 +14,11 @@ namespace {
 
 bool isPlayable(const th_info& info)
 {
+    // The decoder's buffers follow the coded frame, which a header may claim
+    // far larger than the picture it holds: bound both alike.
     return info.pic_width > 0 && info.pic_height > 0
         && uint64_t(info.pic_width) * info.pic_height <= TheoraVideoClip::MaxPicturePixels
+        && uint64_t(info.frame_width) * info.frame_height <= TheoraVideoClip::MaxPicturePixels
         && info.fps_numerator > 0 && info.fps_denominator > 0
         && info.pixel_fmt != TH_PF_RSVD;
 }

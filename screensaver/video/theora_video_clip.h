@@ -35,7 +35,8 @@ namespace wf {
 // until the rewind works, which is tried again on the next wrap.
 class TheoraVideoClip : public VideoClip {
 public:
-    // Larger pictures are refused: one packed picture of this size is 64 MB.
+    // Larger pictures (and coded frames) are refused: one packed picture of
+    // this size is 64 MB.
     static constexpr uint64_t MaxPicturePixels = 4096u * 4096u;
     static constexpr uint32_t ReadBlockBytes = 8192;
     // Header, full segment table and the largest body an Ogg page can have.

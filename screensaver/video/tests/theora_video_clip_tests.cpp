@@ -1,5 +1,6 @@
 #include "screensaver/video/tests/fixtures.h"
 #include "screensaver/video/tests/forwarding_clip.h"
+#include "screensaver/video/tests/ogg_page_checksums.h"
 #include "screensaver/video/video_frame.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,39 @@ void expectEveryPictureMatchesReference(const std::string& movie, const std::str
     clip->frameAt(duration);
     EXPECT_TRUE(clip->isFinished());
     EXPECT_FLOAT_EQ(clip->duration(), duration);
+}
+
+// The decoder's buffers follow the coded frame a header claims, which may
+// lie far beyond the picture inside it: a 48 x 32 picture in a frame of 48 x
+// 880 672 would make the decoder allocate and scan 42 million pixels a picture.
+TEST(ClipOpeningTest, RefusesACodedFrameBeyondTheBound)
+{
+    struct Case {
+        const char* what;
+        uint16_t frameMacroblocksHigh;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the frame as encoded (48 x 32)", 2, true},
+        {"a frame twice the picture's height", 4, true},
+        {"a frame of 48 x 880 672", 55042, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> bytes = fixtureBytes("changing_48x32_250.ogv");
+        const auto header = std::search(bytes.begin(), bytes.end(), std::begin("\x80theora"),
+                                        std::end("\x80theora") - 1);
+        ASSERT_NE(header, bytes.end());
+        // The identification header: "\x80theora", the version (3 bytes), the
+        // frame's width and height in macroblocks (16 bits each, big-endian).
+        const size_t height = size_t(header - bytes.begin()) + 7 + 5;
+        bytes[height] = char(c.frameMacroblocksHigh >> 8);
+        bytes[height + 1] = char(c.frameMacroblocksHigh & 0xFF);
+        mendOggPageChecksums(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+        auto clip = openClip(bytes);
+        EXPECT_EQ(clip->isOpen(), c.opens) << c.what;
+        if (c.opens)
+            EXPECT_EQ(clip->frameSize().height, 32) << c.what;
+    }
 }
 
 TEST(ClipPicturesTest, EveryPictureMatchesAnIndependentDecode)
