@@ -390,5 +390,18 @@ int main(int argc, char** argv)
                 framesPresented ? cpu * 1000.0 / framesPresented : 0.0);
     std::printf("memory            %.1f MB private commit at the end, %.1f MB peak working set (the whole process)\n",
                 memory.PagefileUsage / 1048576.0, memory.PeakWorkingSetSize / 1048576.0);
+    // A figure that missed the ticks' calls into Windows, or whose whole
+    // ticks and frames measured less than the steps inside them, would be
+    // no figure of the own work.
+    if (whole.pictures > 0 && whole.invalidateCalls == 0) {
+        std::printf("the timer ticks' InvalidateRect calls were never timed: the own work is not measured\n");
+        return 1;
+    }
+    if (whole.whole < whole.clip + whole.texture + whole.frames) {
+        std::printf("the whole ticks and frames (%.3f s) measured less than the steps inside them (%.3f s): the "
+                    "own work is not measured\n",
+                    whole.whole, whole.clip + whole.texture + whole.frames);
+        return 1;
+    }
     return 0;
 }
