@@ -39,7 +39,7 @@ from soak import command_stream  # noqa: E402
 
 MOVIE_SIZE = "1280x720"
 # The report's lines of the own work, printed for both runs.
-OWN_WORK_LINES = ("own work", "libtheora alone", "CPU clock", "  of which", "  decoder", "  left out")
+OWN_WORK_LINES = ("own work", "libtheora alone", "CPU clock", "Windows' calls", "  of which", "  decoder", "  left out")
 # Mesa's rasteriser threads off the decoder's core: what is set, else 4.
 RASTERISER_THREADS = os.environ.get("LP_NUM_THREADS", "4")
 

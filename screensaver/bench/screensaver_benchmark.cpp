@@ -380,6 +380,13 @@ int main(int argc, char** argv)
     const double ownPerPicture = whole.perPicture(whole.whole);
     std::printf("own work per picture (whole ticks): %.2f ms = %.2f \u00d7 libtheora alone\n", ownPerPicture,
                 libtheora > 0 ? ownPerPicture / 1000.0 / libtheora : 0.0);
+    // What the left-out Windows time is made of, over the whole run (the
+    // window's creation included).
+    std::printf("Windows' calls    a picture over the run:");
+    for (const WindowsCallTime::Share& share : WindowsCallTime::shares())
+        std::printf(" %s %.3f ms (%.1f calls);", share.function, whole.perPicture(share.seconds),
+                    whole.pictures ? double(share.calls) / whole.pictures : 0.0);
+    std::printf("\n");
     if (wrapped) {
         firstPass.print("the first pass", libtheora);
         whole.since(firstPass).print("later passes", libtheora);

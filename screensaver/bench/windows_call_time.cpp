@@ -10,31 +10,22 @@
 
 namespace {
 
-double g_seconds = 0;
-double g_invalidateSeconds = 0;
-unsigned long long g_invalidateCalls = 0;
-
 enum Timed { Invalidate, DefWindowProcAnsi, BeginPaintCall, EndPaintCall, Validate, TimeGetTime, kTimedCount };
+const char* const kNames[kTimedCount] = {"InvalidateRect", "DefWindowProcA", "BeginPaint",
+                                         "EndPaint",       "ValidateRect",   "timeGetTime"};
 void* g_original[kTimedCount];
+// Each call's time (a call inside another timed call is the outer one's) and
+// count.
+double g_seconds[kTimedCount];
+unsigned long long g_calls[kTimedCount];
 
 template <Timed Which, typename Result, typename... Arguments>
 Result WINAPI timed(Arguments... arguments)
 {
     using Function = Result(WINAPI*)(Arguments...);
-    if constexpr (Which == Invalidate) {
-        ++g_invalidateCalls;
-        const double before = g_seconds;
-        Result result;
-        {
-            PlatformCallTime time(g_seconds);
-            result = reinterpret_cast<Function>(g_original[Which])(arguments...);
-        }
-        g_invalidateSeconds += g_seconds - before;
-        return result;
-    } else {
-        PlatformCallTime time(g_seconds);
-        return reinterpret_cast<Function>(g_original[Which])(arguments...);
-    }
+    ++g_calls[Which];
+    PlatformCallTime time(g_seconds[Which]);
+    return reinterpret_cast<Function>(g_original[Which])(arguments...);
 }
 
 // The program's import slot for `function` of `dll`, found by name; null when
@@ -70,17 +61,28 @@ WindowsCallTime::~WindowsCallTime() = default;
 
 double WindowsCallTime::seconds()
 {
-    return g_seconds;
+    double total = 0;
+    for (double seconds : g_seconds)
+        total += seconds;
+    return total;
 }
 
 double WindowsCallTime::invalidateSeconds()
 {
-    return g_invalidateSeconds;
+    return g_seconds[Invalidate];
 }
 
 unsigned long long WindowsCallTime::invalidateCalls()
 {
-    return g_invalidateCalls;
+    return g_calls[Invalidate];
+}
+
+std::vector<WindowsCallTime::Share> WindowsCallTime::shares()
+{
+    std::vector<Share> shares;
+    for (int which = 0; which < kTimedCount; ++which)
+        shares.push_back(Share{kNames[which], g_seconds[which], g_calls[which]});
+    return shares;
 }
 
 bool WindowsCallTime::install(std::string& missing)

@@ -28,6 +28,13 @@ public:
     // InvalidateRect's share of them, and how often it was called.
     static double invalidateSeconds();
     static unsigned long long invalidateCalls();
+    // Each timed function's time and calls so far.
+    struct Share {
+        const char* function;
+        double seconds;
+        unsigned long long calls;
+    };
+    static std::vector<Share> shares();
 
 private:
     std::vector<std::unique_ptr<ComSlotOverride>> overrides_;
