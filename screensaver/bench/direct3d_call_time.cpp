@@ -1,5 +1,8 @@
 #include "screensaver/bench/direct3d_call_time.h"
 
+#include "screensaver/bench/platform_call_time.h"
+#include "screensaver/bench/thread_cpu_clock.h"
+
 // The function tables as structures, so that slots are found by name.
 #define CINTERFACE
 #include <windows.h>
@@ -12,12 +15,11 @@
 
 namespace {
 
-LARGE_INTEGER g_frequency;
-LONGLONG g_ticks = 0;
-// When the texture locked last was locked, and the time between the locks and
-// unlocks of textures so far.
-LONGLONG g_textureLocked = 0;
-LONGLONG g_textureHeldTicks = 0;
+double g_seconds = 0;
+// When the texture locked last was locked (0: none is), and the time between
+// the locks and unlocks of textures so far, on the thread's CPU clock.
+double g_textureLocked = 0;
+double g_textureHeldSeconds = 0;
 
 // The timed slots, each with its own wrapper and the function it replaced.
 enum Timed {
@@ -30,18 +32,18 @@ template <Timed Which, typename... Arguments>
 HRESULT WINAPI timed(void* object, Arguments... arguments)
 {
     using Function = HRESULT(WINAPI*)(void*, Arguments...);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
     if constexpr (Which == TextureUnlock) {
         if (g_textureLocked != 0)
-            g_textureHeldTicks += start.QuadPart - g_textureLocked;
+            g_textureHeldSeconds += threadCpuSeconds() - g_textureLocked;
         g_textureLocked = 0;
     }
-    const HRESULT result = reinterpret_cast<Function>(g_original[Which])(object, arguments...);
-    QueryPerformanceCounter(&end);
+    HRESULT result;
+    {
+        PlatformCallTime time(g_seconds);
+        result = reinterpret_cast<Function>(g_original[Which])(object, arguments...);
+    }
     if constexpr (Which == TextureLock)
-        g_textureLocked = SUCCEEDED(result) ? end.QuadPart : 0;
-    g_ticks += end.QuadPart - start.QuadPart;
+        g_textureLocked = SUCCEEDED(result) ? threadCpuSeconds() : 0;
     return result;
 }
 
@@ -52,17 +54,16 @@ Direct3DCallTime::~Direct3DCallTime() = default;
 
 double Direct3DCallTime::seconds()
 {
-    return g_frequency.QuadPart ? static_cast<double>(g_ticks) / g_frequency.QuadPart : 0.0;
+    return g_seconds;
 }
 
 double Direct3DCallTime::textureHeldSeconds()
 {
-    return g_frequency.QuadPart ? static_cast<double>(g_textureHeldTicks) / g_frequency.QuadPart : 0.0;
+    return g_textureHeldSeconds;
 }
 
 bool Direct3DCallTime::install(void* object)
 {
-    QueryPerformanceFrequency(&g_frequency);
     auto* device = static_cast<IDirect3DDevice8*>(object);
     IDirect3DSurface8* surface = nullptr;
     IDirect3DTexture8* texture = nullptr;

@@ -6,7 +6,7 @@
 
 class LibtheoraCallTime {
 public:
-    // Wall-clock seconds spent inside th_decode_packetin and
+    // CPU seconds of the calling thread spent inside th_decode_packetin and
     // th_decode_ycbcr_out so far.
     static double seconds();
 };

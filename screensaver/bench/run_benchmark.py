@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Plays a 60 s 1280 x 720 movie at 25 pictures a second through the screen
 saver's window procedure for two loops and prints what was presented, the
-program's own work per picture (in the first pass and in the later ones, which
-the saver repeats for its life) beside libtheora alone, and the program's own
-share of the memory. Run inside the Wine harness:
+program's own work per picture (whole timer ticks and frames, less Windows'
+and Direct3D's calls, in the window thread's CPU time; in the first pass and
+in the later ones, which the saver repeats for its life) beside libtheora
+alone, and the program's own share of the memory. Run inside the Wine
+harness:
     run_benchmark.py --benchmark screensaver_benchmark.exe --bare bare_d3d8_loop.exe --movie MOVIE [--seconds 120]
 
-The playback runs as users run it. The own work and the memory share come
-from a second run as long as the first, with Wine's Direct3D command-stream
-thread off and Mesa's rasteriser on the calling thread: the platform's work
-then happens inside the Direct3D calls, which the benchmark times apart, and
-nothing of it runs beside the program's own steps (see
-screensaver_benchmark.cpp); and the command-stream ring's pages do not count
-for whichever program drew more (see testing/soak/soak.py). The memory share is the saver's private commit at
-the end, less that of the bare Direct3D 8 program drawing one textured quad
-of the movie's size over the same screen at the same present rate.
+It runs the saver twice, as long each time, and prints the own work of both:
+- the renderer off the decoder's core, as a graphics card would have it and
+  as users run it here: Wine's Direct3D command-stream thread on and Mesa's
+  rasteriser on its worker threads (LP_NUM_THREADS as set, else 4), so
+  that Direct3D's calls return at once; the playback figures come from this
+  run;
+- the renderer on the decoder's core: the command-stream thread off and the
+  rasteriser on the calling thread (LP_NUM_THREADS=0), so that the platform's
+  work happens inside the Direct3D calls and empties the decoder's caches.
+  The memory share comes from this run, where the command-stream ring's pages
+  do not count for whichever program drew more (see testing/soak/soak.py).
+The memory share is the saver's private commit at the end, less that of the
+bare Direct3D 8 program drawing one textured quad of the movie's size over
+the same screen at the same present rate.
 """
 
 import argparse
@@ -31,8 +38,10 @@ from saver_e2e import Saver  # noqa: E402
 from soak import command_stream  # noqa: E402
 
 MOVIE_SIZE = "1280x720"
-# The report's lines of the own work, printed from the second run only.
-OWN_WORK_LINES = ("own work", "libtheora alone", "  of which", "  not counted")
+# The report's lines of the own work, printed for both runs.
+OWN_WORK_LINES = ("own work", "libtheora alone", "CPU clock", "Windows' calls", "  of which", "  decoder", "  left out")
+# Mesa's rasteriser threads off the decoder's core: what is set, else 4.
+RASTERISER_THREADS = os.environ.get("LP_NUM_THREADS", "4")
 
 
 def make_movie(path):
@@ -81,15 +90,20 @@ def main():
     args.artifacts = ""
     make_movie(args.movie)
 
-    print("playback as users run it, %s s:" % args.seconds)
+    if int(RASTERISER_THREADS) < 2:
+        print("LP_NUM_THREADS=%s: the off-core run needs 2 or more" % RASTERISER_THREADS)
+        return 1
+    print("renderer off the decoder's core: playback and own work, Wine's command-stream thread on and Mesa's "
+          "rasteriser on %s threads (LP_NUM_THREADS), %s s:" % (RASTERISER_THREADS, args.seconds))
     args.command_stream = "on"
+    os.environ["LP_NUM_THREADS"] = RASTERISER_THREADS
     report = play(args, args.seconds)
     if report is None:
         return 1
-    print("\n".join("  " + line for line in report if not line.startswith(OWN_WORK_LINES)))
+    print("\n".join("  " + line for line in report))
 
-    print("own work and memory, Wine's command-stream thread off and Mesa's rasteriser on the calling thread, "
-          "%s s:" % args.seconds)
+    print("renderer on the decoder's core: own work and memory, Wine's command-stream thread off and Mesa's "
+          "rasteriser on the calling thread (LP_NUM_THREADS=0), %s s:" % args.seconds)
     args.command_stream = "off"
     os.environ["LP_NUM_THREADS"] = "0"
     report = play(args, args.seconds)

@@ -10,20 +10,23 @@
 // Run it from an installation folder (settings file, ../app.config and the
 // extra configuration naming the movie), like the screen saver itself.
 //
-// The own work is the time of the program's steps for each movie picture,
-// each measured around the step: the clip's calls (decoding, of which
-// libtheora's calls are timed apart, libtheora_call_time.h; reading the
-// stream), the packing and conversion into the texture while it is locked
-// (the movie element writes the decoder's planes a row at a time), and the
-// frames (the engine's and framework's drawing), less the time spent inside
-// the Direct3D calls that do the platform's work (direct3d_call_time.h). The
-// rest of the timer ticks, the window procedure's calls into Windows, is
-// shown apart. It is wall-clock time: run with Wine's command-stream thread
-// off and Mesa's rasteriser on the calling thread (LP_NUM_THREADS=0, as
-// run_benchmark.py does for this figure), so that nothing of the platform's
-// runs beside it, on a machine otherwise idle.
+// The own work is the window thread's CPU time in every timer tick and every
+// frame, whole (the window procedure, the tree's update, the clip, the
+// texture, the drawing), less only the time inside the Windows calls and the
+// Direct3D calls they make, each timed around the call in the same run
+// (windows_call_time.h, direct3d_call_time.h). It is shown per movie picture
+// written, beside libtheora alone decoding the same movie on the same thread,
+// and broken down by step: the clip's calls (of which libtheora's,
+// libtheora_call_time.h), the packing and conversion into the texture while
+// it is locked, and the engine's and framework's drawing. CPU time is what
+// the thread itself ran, so the figure holds with the renderer on other
+// threads (Wine's command-stream thread, Mesa's rasteriser threads) as well
+// as on this one (run_benchmark.py runs both).
 #include "screensaver/bench/direct3d_call_time.h"
 #include "screensaver/bench/libtheora_call_time.h"
+#include "screensaver/bench/platform_call_time.h"
+#include "screensaver/bench/thread_cpu_clock.h"
+#include "screensaver/bench/windows_call_time.h"
 #include "screensaver/engine/engine_host_startup.h"
 #include "screensaver/engine/qtm.h"
 #include "screensaver/scrnsave/screen_saver_entry.h"
@@ -49,31 +52,16 @@ namespace {
 
 QTM_Callback saverRender = nullptr;
 uint64_t framesPresented = 0;
-// Wall-clock seconds of the frames and of the timer ticks, each less the
-// time spent inside Direct3D's calls during them.
+// CPU seconds of the engine's frames, less the platform's calls during them.
 double renderSeconds = 0;
-double updateSeconds = 0;
+// CPU seconds of the timer ticks and frames whole (the dispatch of each
+// WM_TIMER and WM_PAINT), less the platform's calls during them.
+double wholeSeconds = 0;
 
-double wallSeconds()
+// The window thread's CPU seconds outside the platform's timed calls.
+double ownSeconds()
 {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return value;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
-}
-
-// Seconds of CPU the calling thread has used.
-double threadCpuSeconds()
-{
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
-        return 0;
-    auto seconds = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7; };
-    return seconds(kernel) + seconds(user);
+    return threadCpuSeconds() - PlatformCallTime::seconds();
 }
 
 // The longest wait between two presented frames and when it ended (ms on the
@@ -91,9 +79,9 @@ bool countingRender()
         longestGapEnd = now;
     }
     lastFrameTick = now;
-    const double start = wallSeconds() - Direct3DCallTime::seconds();
+    const double start = ownSeconds();
     const bool result = saverRender ? saverRender() : false;
-    renderSeconds += wallSeconds() - Direct3DCallTime::seconds() - start;
+    renderSeconds += ownSeconds() - start;
     return result;
 }
 
@@ -109,13 +97,13 @@ public:
     // Less the time of `use` (the texture's part, timed apart).
     bool lendPictureAt(float time, const PictureUse& use) override
     {
-        double start = wallSeconds();
+        double start = threadCpuSeconds();
         const bool lent = ForwardingClip::lendPictureAt(time, [&](const ph::YCbCrRows& rows, int32_t number) {
-            seconds += wallSeconds() - start;
+            seconds += threadCpuSeconds() - start;
             use(rows, number);
-            start = wallSeconds();
+            start = threadCpuSeconds();
         });
-        seconds += wallSeconds() - start;
+        seconds += threadCpuSeconds() - start;
         return lent;
     }
 
@@ -125,9 +113,9 @@ private:
     template <typename Call>
     auto timed(Call call) -> decltype(call())
     {
-        const double start = wallSeconds();
+        const double start = threadCpuSeconds();
         auto answer = call();
-        seconds += wallSeconds() - start;
+        seconds += threadCpuSeconds() - start;
         return answer;
     }
 };
@@ -143,8 +131,8 @@ wf::MovieElement* findMovie()
     return nullptr;
 }
 
-// libtheora alone on the movie, in seconds a picture: the best of three
-// decodes of the whole file.
+// libtheora alone on the movie, in CPU seconds of this thread a picture: the
+// best of three decodes of the whole file.
 double libtheoraSecondsPerPicture(const std::string& path, int& pictures)
 {
     std::ifstream in(path, std::ios::binary);
@@ -152,48 +140,55 @@ double libtheoraSecondsPerPicture(const std::string& path, int& pictures)
     double best = 0;
     pictures = 0;
     for (int run = 0; run < 3; ++run) {
-        const double start = wallSeconds();
+        const double start = threadCpuSeconds();
         pictures = decodeOnly(bytes);
-        const double taken = wallSeconds() - start;
+        const double taken = threadCpuSeconds() - start;
         if (run == 0 || taken < best)
             best = taken;
     }
     return pictures > 0 ? best / pictures : 0.0;
 }
 
-// The own work up to some moment: seconds of timer ticks and of frames, and
-// within them of the clip's calls, of libtheora's calls and of the texture
-// held locked; the timer ticks and the movie pictures written.
+// The own work up to some moment, in CPU seconds: the timer ticks and frames
+// whole, and within them the frames' drawing, the clip's calls, libtheora's
+// calls and the texture held locked, all less the platform's calls; the time
+// inside Windows' calls, InvalidateRect's share and how often it was called,
+// and inside Direct3D's; the movie pictures written.
 struct OwnWork {
-    double ticks = 0;
+    double whole = 0;
     double frames = 0;
     double clip = 0;
     double libtheora = 0;
     double texture = 0;
-    uint64_t tickCount = 0;
+    double windows = 0;
+    double invalidate = 0;
+    double direct3d = 0;
+    uint64_t invalidateCalls = 0;
     uint32_t pictures = 0;
 
     OwnWork since(const OwnWork& earlier) const
     {
-        return OwnWork{ticks - earlier.ticks, frames - earlier.frames, clip - earlier.clip,
-                       libtheora - earlier.libtheora, texture - earlier.texture, tickCount - earlier.tickCount,
+        return OwnWork{whole - earlier.whole,
+                       frames - earlier.frames,
+                       clip - earlier.clip,
+                       libtheora - earlier.libtheora,
+                       texture - earlier.texture,
+                       windows - earlier.windows,
+                       invalidate - earlier.invalidate,
+                       direct3d - earlier.direct3d,
+                       invalidateCalls - earlier.invalidateCalls,
                        pictures - earlier.pictures};
     }
-    // The program's own steps are the clip's calls, the conversion and the
-    // drawing; the rest of the timer ticks is the window procedure's calls
-    // into Windows, shown apart with what a pair of its InvalidateRect calls
-    // costs (`invalidatePair`, seconds).
-    void print(const char* what, double libtheoraAlone, double invalidatePair) const
+    // Milliseconds a picture of `seconds`.
+    double perPicture(double seconds) const { return pictures ? seconds * 1000.0 / pictures : 0.0; }
+
+    void print(const char* what, double libtheoraAlone) const
     {
         if (pictures == 0)
             return;
-        const double perPicture = 1000.0 / pictures;
-        const double own = (clip + texture + frames) * perPicture;
-        const double decoding = libtheora * perPicture;
-        std::printf("own work          %.2f ms a picture in %s (%u pictures): / libtheora alone %.2f, / libtheora's "
-                    "calls in this run %.2f\n",
-                    own, what, pictures, libtheoraAlone > 0 ? own / 1000.0 / libtheoraAlone : 0.0,
-                    decoding > 0 ? own / decoding : 0.0);
+        const double own = perPicture(whole);
+        std::printf("own work          %.2f ms a picture in %s (%u pictures): %.2f times libtheora alone\n", own,
+                    what, pictures, libtheoraAlone > 0 ? own / 1000.0 / libtheoraAlone : 0.0);
         const struct {
             double seconds;
             const char* what;
@@ -202,29 +197,20 @@ struct OwnWork {
             {clip - libtheora, "the rest of the clip's calls: reading the stream, queueing packets"},
             {texture, "packing and conversion into the texture, a row at a time, while it is locked"},
             {frames, "drawing: the frames, less Direct3D's calls"},
+            {whole - clip - texture - frames, "the rest of the ticks and frames: the window procedure, the tree's "
+                                              "update, the element's clock, the benchmark's own timers"},
         };
         for (const auto& part : parts)
-            std::printf("  of which       %6.2f ms  %s\n", part.seconds * perPicture, part.what);
-        std::printf("  not counted    %6.2f ms  the rest of the timer ticks (%.1f a picture): the window procedure's "
-                    "calls into Windows, of which its two InvalidateRect calls about %.2f ms, and the tree's "
-                    "update, which visits the movie element\n",
-                    (ticks - clip - texture) * perPicture, double(tickCount) / pictures,
-                    invalidatePair * tickCount * perPicture);
+            std::printf("  of which       %6.2f ms  %s\n", perPicture(part.seconds), part.what);
+        if (libtheoraAlone > 0 && libtheora > 0)
+            std::printf("  decoder         libtheora's calls take %.2f times as long in the saver as alone\n",
+                        perPicture(libtheora) / 1000.0 / libtheoraAlone);
+        std::printf("  left out       %6.2f ms  inside Windows' calls (InvalidateRect %.1f calls a picture, "
+                    "%.3f ms), %.2f ms inside Direct3D's\n",
+                    perPicture(windows), double(invalidateCalls) / pictures, perPicture(invalidate),
+                    perPicture(direct3d));
     }
 };
-
-// What the window procedure's two InvalidateRect calls of a timer tick cost
-// here, in seconds: the mean of many pairs on the same two windows.
-double invalidatePairSeconds(HWND window, HWND child)
-{
-    const int pairs = 500;
-    const double start = wallSeconds();
-    for (int i = 0; i < pairs; ++i) {
-        InvalidateRect(window, nullptr, FALSE);
-        InvalidateRect(child, nullptr, FALSE);
-    }
-    return (wallSeconds() - start) / pairs;
-}
 
 struct SkipCounts {
     uint32_t atStartUp = 0;
@@ -244,6 +230,15 @@ int main(int argc, char** argv)
     const double movieFps = std::atof(argv[2]);
     const std::string moviePath = argv[3];
     const std::string framePrefix = argc > 4 ? argv[4] : "";
+
+    // Before the window: its creation starts the saver, whose calls are then
+    // timed from the first.
+    WindowsCallTime windowsTime;
+    std::string missing;
+    if (!windowsTime.install(missing)) {
+        std::printf("cannot time the Windows calls: no import of %s\n", missing.c_str());
+        return 1;
+    }
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = ScreenSaverProc;
@@ -305,7 +300,6 @@ int main(int argc, char** argv)
         DestroyWindow(window);
         return 1;
     }
-    const double invalidatePair = invalidatePairSeconds(window, wf::Application::mainApplication->windowHandle());
     const DWORD start = GetTickCount();
     const double cpuStart = threadCpuSeconds();
     framesPresented = 0;
@@ -326,12 +320,23 @@ int main(int argc, char** argv)
     bool wrapped = false;
     // The own work of the first pass, taken when the movie first starts over.
     OwnWork firstPass;
-    uint64_t tickCount = 0;
     const double libtheoraStart = LibtheoraCallTime::seconds();
     const double textureStart = Direct3DCallTime::textureHeldSeconds();
+    const double windowsStart = WindowsCallTime::seconds();
+    const double invalidateStart = WindowsCallTime::invalidateSeconds();
+    const uint64_t invalidateCallsStart = WindowsCallTime::invalidateCalls();
+    const double direct3dStart = Direct3DCallTime::seconds();
     auto ownWorkSoFar = [&](uint32_t written) {
-        return OwnWork{updateSeconds, renderSeconds, clipTime->seconds, LibtheoraCallTime::seconds() - libtheoraStart,
-                       Direct3DCallTime::textureHeldSeconds() - textureStart, tickCount, written};
+        return OwnWork{wholeSeconds,
+                       renderSeconds,
+                       clipTime->seconds,
+                       LibtheoraCallTime::seconds() - libtheoraStart,
+                       Direct3DCallTime::textureHeldSeconds() - textureStart,
+                       WindowsCallTime::seconds() - windowsStart,
+                       WindowsCallTime::invalidateSeconds() - invalidateStart,
+                       Direct3DCallTime::seconds() - direct3dStart,
+                       WindowsCallTime::invalidateCalls() - invalidateCallsStart,
+                       written};
     };
     while (GetTickCount() - start < runSeconds * 1000.0) {
         if (!framePrefix.empty() && framesSaved < 4 && GetTickCount() - start >= 2000u * (framesSaved + 1)) {
@@ -344,13 +349,13 @@ int main(int argc, char** argv)
         if (!GetMessageA(&message, nullptr, 0, 0))
             break;
         TranslateMessage(&message);
-        const bool tick = message.message == WM_TIMER && message.hwnd == window;
-        const double dispatched = wallSeconds() - Direct3DCallTime::seconds();
+        // The saver's timer ticks and every window's frames; the loop
+        // around them is the benchmark's.
+        const bool ours = (message.message == WM_TIMER && message.hwnd == window) || message.message == WM_PAINT;
+        const double dispatched = ownSeconds();
         DispatchMessageA(&message);
-        if (tick) {
-            updateSeconds += wallSeconds() - Direct3DCallTime::seconds() - dispatched;
-            ++tickCount;
-        }
+        if (ours)
+            wholeSeconds += ownSeconds() - dispatched;
         const int32_t number = pictures->lastPictureNumber;
         if (number < 0 || number == shown)
             continue;
@@ -393,19 +398,43 @@ int main(int argc, char** argv)
                 skips.atStartUp, skips.inFirstPass, skips.inLaterPasses);
     std::printf("longest frame gap %lu ms, ending %.1f s into the run\n", static_cast<unsigned long>(longestGap),
                 (longestGapEnd - start) / 1000.0);
-    std::printf("libtheora alone   %.2f ms a picture on the same movie (%d pictures, one after another with "
-                "nothing else running); the goal for the own work is at most 1.25 times libtheora\n",
+    std::printf("libtheora alone   %.2f ms a picture of this thread's CPU on the same movie (%d pictures, one "
+                "after another with nothing else running); the goal for the own work is at most 1.25 times "
+                "libtheora alone\n",
                 libtheora * 1000.0, decoded);
+    std::printf("CPU clock         %s\n", threadCpuClockName());
+    const double ownPerPicture = whole.perPicture(whole.whole);
+    std::printf("own work per picture (whole ticks): %.2f ms = %.2f \u00d7 libtheora alone\n", ownPerPicture,
+                libtheora > 0 ? ownPerPicture / 1000.0 / libtheora : 0.0);
+    // What the left-out Windows time is made of, over the whole run (the
+    // window's creation included).
+    std::printf("Windows' calls    a picture over the run:");
+    for (const WindowsCallTime::Share& share : WindowsCallTime::shares())
+        std::printf(" %s %.3f ms (%.1f calls);", share.function, whole.perPicture(share.seconds),
+                    whole.pictures ? double(share.calls) / whole.pictures : 0.0);
+    std::printf("\n");
     if (wrapped) {
-        firstPass.print("the first pass", libtheora, invalidatePair);
-        whole.since(firstPass).print("later passes", libtheora, invalidatePair);
+        firstPass.print("the first pass", libtheora);
+        whole.since(firstPass).print("later passes", libtheora);
     } else {
-        whole.print("the first pass (the movie did not start over)", libtheora, invalidatePair);
+        whole.print("the first pass (the movie did not start over)", libtheora);
     }
-    std::printf("window thread     %.2f s of CPU, %.2f ms per presented frame (with Wine's command-stream thread "
-                "on, Direct3D's waits spin on it)\n", cpu,
+    std::printf("window thread     %.2f s of CPU, %.2f ms per presented frame (Direct3D's calls included)\n", cpu,
                 framesPresented ? cpu * 1000.0 / framesPresented : 0.0);
     std::printf("memory            %.1f MB private commit at the end, %.1f MB peak working set (the whole process)\n",
                 memory.PagefileUsage / 1048576.0, memory.PeakWorkingSetSize / 1048576.0);
+    // A figure that missed the ticks' calls into Windows, or whose whole
+    // ticks and frames measured less than the steps inside them, would be
+    // no figure of the own work.
+    if (whole.pictures > 0 && whole.invalidateCalls == 0) {
+        std::printf("the timer ticks' InvalidateRect calls were never timed: the own work is not measured\n");
+        return 1;
+    }
+    if (whole.whole < whole.clip + whole.texture + whole.frames) {
+        std::printf("the whole ticks and frames (%.3f s) measured less than the steps inside them (%.3f s): the "
+                    "own work is not measured\n",
+                    whole.whole, whole.clip + whole.texture + whole.frames);
+        return 1;
+    }
     return 0;
 }

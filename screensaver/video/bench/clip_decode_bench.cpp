@@ -9,7 +9,12 @@
 // Windows build under Wine): the caller runs it and passes its best times.
 //
 // Both sides are timed on the wall clock and in CPU time; on a machine
-// shared with other work the CPU times compare more fairly.
+// shared with other work the CPU times compare more fairly. The clip is timed
+// on both of its paths: frameAt (whole packed pictures) and the one the
+// screen saver takes, lendPictureAt with each row converted into a buffer
+// laid out as the movie's locked texture.
+#include "screensaver/ph/ycbcr_rows.h"
+#include "screensaver/pr/ycbcr_to_rgb.h"
 #include "screensaver/video/bench/bench_clock.h"
 #include "screensaver/video/bench/decode_baseline.h"
 #include "screensaver/video/tests/bytes_stream.h"
@@ -148,6 +153,61 @@ int playOnePass(wf::TheoraVideoClip& clip)
     return handed;
 }
 
+// Memory laid out as the movie's texture is while locked: four bytes a
+// texel, rows the power-of-two width apart that a Direct3D 8 texture without
+// non-power-of-two support is made with.
+struct LockedTexture {
+    explicit LockedTexture(const wf::FrameSize& picture)
+        : width(picture.width), height(picture.height), pitch(size_t(roundUp(picture.width)) * 4),
+          texels(pitch * roundUp(picture.height))
+    {
+    }
+    static uint32_t roundUp(uint32_t size)
+    {
+        uint32_t power = 1;
+        while (power < size)
+            power *= 2;
+        return power;
+    }
+    uint32_t width;
+    uint32_t height;
+    size_t pitch;
+    std::vector<uint8_t> texels;
+};
+
+// One picture the way the saver writes it: each row packed from the clip's
+// rows (into `scratch` when the clip makes it) and converted straight into
+// the texture.
+void writeRows(const ph::YCbCrRows& picture, LockedTexture& texture, std::vector<uint32_t>& scratch)
+{
+    const uint32_t width = std::min(picture.width(), texture.width);
+    const uint32_t height = std::min(picture.height(), texture.height);
+    scratch.resize(picture.width());
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint32_t* words = picture.row(row, scratch.data());
+        if (!words)
+            break;
+        pr::convertYCbCrRowFast(words, width, texture.texels.data() + row * texture.pitch);
+    }
+}
+
+// playOnePass on the saver's path: lendPictureAt, every picture written into
+// `texture` while it is lent.
+int playOnePassIntoTexture(wf::TheoraVideoClip& clip, LockedTexture& texture)
+{
+    std::vector<uint32_t> scratch;
+    int handed = 1; // picture 0 is decoded but never handed out
+    for (uint32_t index = 1;; ++index) {
+        if (clip.lendPictureAt((index + 0.5f) / 25.0f, [&](const ph::YCbCrRows& picture, int32_t) {
+                writeRows(picture, texture, scratch);
+            }))
+            ++handed;
+        if (clip.isFinished() && index + 1 >= clip.duration() * 25.0f)
+            break;
+    }
+    return handed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,7 +239,7 @@ int main(int argc, char** argv)
 
     // Runs of the clip and of ffmpeg in turn, so that other load on the
     // machine falls on both alike; the best of each.
-    Times best, loopingBest, ffmpegBest = given, libraryBest;
+    Times best, loopingBest, rowsBest, rowsLoopingBest, ffmpegBest = given, libraryBest;
     int pictures = 0;
     wf::FrameSize size;
     for (int run = 0; run < 5; ++run) {
@@ -197,6 +257,16 @@ int main(int argc, char** argv)
         size = clip->frameSize();
         int looped = 0;
         keepBest(loopingBest, rateOf([&] { return playOnePass(*clip); }, looped));
+        clip.reset();
+
+        // The same two passes on the saver's path, into one texture.
+        LockedTexture texture(size);
+        int written = 0;
+        keepBest(rowsBest, rateOf([&] {
+            clip = openClip(bytes);
+            return clip->isOpen() ? playOnePassIntoTexture(*clip, texture) : 0;
+        }, written));
+        keepBest(rowsLoopingBest, rateOf([&] { return playOnePassIntoTexture(*clip, texture); }, written));
         clip.reset();
 
         int decoded = 0;
@@ -218,6 +288,9 @@ int main(int argc, char** argv)
     std::printf("  TheoraVideoClip           %8.1f /s   %8.1f /s   (first pass of a new clip)\n", best.real, best.cpu);
     std::printf("  TheoraVideoClip, looping  %8.1f /s   %8.1f /s   (a later pass: decoded again from the start)\n",
                 loopingBest.real, loopingBest.cpu);
+    std::printf("  rows into a texture       %8.1f /s   %8.1f /s   (first pass, the saver's path: lendPictureAt, "
+                "each row converted into a locked-texture layout)\n", rowsBest.real, rowsBest.cpu);
+    std::printf("  rows into a texture, loop %8.1f /s   %8.1f /s\n", rowsLoopingBest.real, rowsLoopingBest.cpu);
     std::printf("  ffmpeg -threads 1         %8.1f /s   %8.1f /s\n", ffmpegBest.real, ffmpegBest.cpu);
     std::printf("  libtheora alone           %8.1f /s   %8.1f /s   (packets decoded, nothing kept)\n",
                 libraryBest.real, libraryBest.cpu);
@@ -233,6 +306,10 @@ int main(int argc, char** argv)
                 ratio(best.real, libraryBest.real), ratio(best.cpu, libraryBest.cpu));
     std::printf("  ratio looping/libtheora   %8.2f      %8.2f      (target >= 0.95)\n",
                 ratio(loopingBest.real, libraryBest.real), ratio(loopingBest.cpu, libraryBest.cpu));
+    std::printf("  ratio rows/libtheora      %8.2f      %8.2f      (decoding and writing into the texture)\n",
+                ratio(rowsBest.real, libraryBest.real), ratio(rowsBest.cpu, libraryBest.cpu));
+    std::printf("  ratio rows looping/libth. %8.2f      %8.2f\n", ratio(rowsLoopingBest.real, libraryBest.real),
+                ratio(rowsLoopingBest.cpu, libraryBest.cpu));
 
     if (!heapMeasured()) {
         std::printf("memory: not measured by this build (no glibc heap figures)\n");
